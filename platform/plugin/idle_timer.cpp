@@ -1,0 +1,88 @@
+#include "platform/plugin/idle_timer.h"
+
+IdleTimer::IdleTimer(EIdleTimerMode mode, std::function<void()> tick) : mMode(mode), mTick(std::move(tick)) {}
+
+IdleTimer::~IdleTimer()
+{
+    Stop();
+}
+
+void IdleTimer::Arm()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mArmed || mStopped)
+        return;
+    mArmed = true;
+    if (mMode == EIdleTimerMode::kThread)
+        mThread = std::thread([this] { Run(); });
+}
+
+void IdleTimer::Stop()
+{
+    std::thread thread;
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mStopped = true;
+        mChanged.notify_all();
+        const bool insideTick = mTicking && mTickingThread == std::this_thread::get_id();
+        if (!insideTick)
+            mChanged.wait(lock, [this] { return !mTicking; });
+        if (mThread.joinable() && mThread.get_id() != std::this_thread::get_id())
+            thread = std::move(mThread);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+void IdleTimer::Tick() noexcept
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mArmed || mStopped || mTicking)
+            return;
+        mTicking = true;
+        mTickingThread = std::this_thread::get_id();
+    }
+    try
+    {
+        if (mTick)
+            mTick();
+    }
+    catch (...)
+    {
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTicking = false;
+    mTickingThread = std::thread::id();
+    mChanged.notify_all();
+}
+
+bool IdleTimer::IsArmed() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mArmed && !mStopped;
+}
+
+bool IdleTimer::IsStopped() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mStopped;
+}
+
+void IdleTimer::Run()
+{
+    auto next = std::chrono::steady_clock::now() + kPeriod;
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStopped)
+    {
+        if (mChanged.wait_until(lock, next, [this] { return mStopped; }))
+            break;
+        lock.unlock();
+        Tick();
+        lock.lock();
+        next += kPeriod;
+        const auto now = std::chrono::steady_clock::now();
+        if (next < now)
+            next = now + kPeriod; // a slow tick skips the missed ones instead of bursting
+    }
+}
