@@ -2,10 +2,15 @@
 
 #include <array>
 
+#include "engine/biquad.h"
+#include "engine/clipper.h"
 #include "engine/dna_parameter_table.h"
-
-class Clipper;
-class PowerAmp;
+#include "engine/oversampling_banks.h"
+#include "engine/parameter_ramps.h"
+#include "engine/power_amp.h"
+#include "engine/power_amp_eq.h"
+#include "engine/preamp_stage.h"
+#include "engine/tone_stack.h"
 
 // One channel of the amplifier: four preamp stages, a movable tone stack, the power amp with its equaliser
 // and a DC blocker, with the inner chain optionally running at 2..8 times the host rate. Every DNA, knob and
@@ -50,17 +55,35 @@ class AmpEngine {
   const DecodedDna& Decoded() const { return decoded_; }
   const std::array<double, 7>& Knobs() const { return knobs_; }
   int OversamplingFactor() const { return factor_; }
+  // Whether the inner chain runs at factor x host rate (oversampling asked for and both banks configured
+  // for the present host rate and factor), as of the last Prepare.
+  bool IsOversampling() const { return oversampled_; }
+  // The rate the inner chain runs at, as of the last Prepare.
+  double ProcessingRate() const { return processingRate_; }
   int SmoothingLength() const { return smoothingLength_; }
   double MasterGain() const { return masterGain_; }
-  // Stage 0..3: the target linear gain (negative: the stage inverts) and bias in volts.
-  double StageGain(int stage) const;
-  double StageBias(int stage) const;
-  // Stage 0..3.
-  Clipper& StageClipper(int stage);
-  PowerAmp& GetPowerAmp();
+  // Stage 0..3 (out-of-range indices are held to it): the target linear gain (negative: the stage inverts)
+  // and bias in volts.
+  double StageGain(int stage) const { return stageGain_[StageIndex(stage)]; }
+  double StageBias(int stage) const { return stageBias_[StageIndex(stage)]; }
+  const SmoothstepRamp& StageGainRamp(int stage) const { return gainRamps_[StageIndex(stage)]; }
+  const SmoothstepRamp& StageBiasRamp(int stage) const { return biasRamps_[StageIndex(stage)]; }
+  // Section 0..5.
+  const SmoothstepRamp& BypassRamp(int section) const { return bypassRamps_[section < 0 ? 0 : section > 5 ? 5 : section]; }
+  Clipper& StageClipper(int stage) { return stages_[StageIndex(stage)].clipper; }
+  const PreampStage& Stage(int stage) const { return stages_[StageIndex(stage)]; }
+  PowerAmp& GetPowerAmp() { return powerAmp_; }
+  const PowerAmp& GetPowerAmp() const { return powerAmp_; }
+  const ToneStack& GetToneStack() const { return toneStack_; }
+  const PowerAmpEq& GetPowerAmpEq() const { return powerAmpEq_; }
+  const Biquad& DcBlocker() const { return dcBlocker_; }
+  const OversamplerBank& UpBank() const { return upBank_; }
+  const DownsamplerBank& DownBank() const { return downBank_; }
 
  private:
+  static int StageIndex(int stage) { return stage < 0 ? 0 : stage > 3 ? 3 : stage; }
   void UpdateStageGains();
+  double ProcessSlot(double y);
 
   std::array<double, 7> knobs_{50, 50, 50, 50, 50, 50, 50};
   DecodedDna decoded_{};
@@ -69,5 +92,18 @@ class AmpEngine {
   double masterGain_ = 0.125;
   std::array<double, 4> stageBias_{};
   int smoothingLength_ = 240;
+  std::array<SmoothstepRamp, 4> gainRamps_{};
+  std::array<SmoothstepRamp, 4> biasRamps_{};
+  std::array<SmoothstepRamp, 6> bypassRamps_{};
+  Biquad dcBlocker_;
+  std::array<PreampStage, 4> stages_{};
+  PowerAmp powerAmp_;
+  ToneStack toneStack_{Biquad::kDefaultSampleRate};
+  PowerAmpEq powerAmpEq_{Biquad::kDefaultSampleRate};
+  OversamplerBank upBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
+  DownsamplerBank downBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
   int factor_ = 1;
+  std::array<double, OversamplingBank::kMaxFactor> work_{};
+  bool oversampled_ = false;
+  double processingRate_ = Biquad::kDefaultSampleRate;
 };
