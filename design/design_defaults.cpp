@@ -1,0 +1,31 @@
+#include "design/design_defaults.h"
+
+#include <memory>
+
+#include "engine/amp_engine.h"
+
+namespace {
+
+// Per preamp stage: byte 7 is the cut-off sharpness, byte 8 the saturation sharpness.
+constexpr std::size_t kStageBytes = 11;
+constexpr std::size_t kCutoffSharpness = 7;
+constexpr std::size_t kSaturationSharpness = 8;
+constexpr std::uint8_t kDefaultSaturationSharpness = 191;
+
+} // namespace
+
+Design MakeDefaultDesign()
+{
+    Design design;
+    // The engine is the one owner of the built-in DNA; a scratch engine (on the heap, it is large) hands it over.
+    const auto scratch = std::make_unique<AmpEngine>();
+    static_assert(std::tuple_size_v<decltype(scratch->builtInDna)> == Design::kDnaSize);
+    for (std::size_t i = 0; i < Design::kDnaSize; ++i)
+        design.dna[i] = scratch->builtInDna[i];
+    for (std::size_t stage = 0; stage < 4; ++stage)
+    {
+        design.dna[stage * kStageBytes + kCutoffSharpness] = 0;
+        design.dna[stage * kStageBytes + kSaturationSharpness] = kDefaultSaturationSharpness;
+    }
+    return design;
+}

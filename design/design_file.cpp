@@ -1,0 +1,124 @@
+#include "design/design_file.h"
+
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <ios>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "design/design_json.h"
+#include "platform/system/embedded_resources.h"
+#include "platform/system/file_replace.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kReadPrefix = "Could not read Tubrix design: ";
+
+// The library we build against predates this text for an empty input; users see the same message either way.
+constexpr const char* kEmptyInputText =
+    "[json.exception.parse_error.101] parse error at line 1, column 1: attempting to parse an empty input; "
+    "check that your input string or stream contains the expected JSON";
+
+bool Fail(std::string& error, std::string message)
+{
+    error = std::move(message);
+    return false;
+}
+
+} // namespace
+
+bool LoadDesignFile(const std::string& path, Design& out, std::string& error)
+{
+    namespace fs = std::filesystem;
+    // Only regular files: a folder would throw from inside the parser and a FIFO would block the caller.
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(path), ec);
+    if (ec || !fs::is_regular_file(status))
+        return Fail(error, "Could not open design file");
+
+    std::ifstream stream(path, std::ios::binary);
+    if (stream.fail())
+        return Fail(error, "Could not open design file");
+
+    try
+    {
+        // Read at most one byte past the limit, so a file that grows meanwhile is refused too.
+        std::string bytes(kMaxDesignFileBytes + 1, '\0');
+        stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (stream.bad())
+            return Fail(error, std::string(kReadPrefix) + "input/output error");
+        bytes.resize(static_cast<std::size_t>(stream.gcount()));
+        if (bytes.size() > kMaxDesignFileBytes)
+            return Fail(error, std::string(kReadPrefix) + "file is too large");
+        if (bytes.empty())
+            return Fail(error, std::string(kReadPrefix) + kEmptyInputText);
+
+        // One value is read; text after it is left alone, as the stream extraction does.
+        std::istringstream text(std::move(bytes));
+        json doc;
+        text >> doc;
+        return DesignFromJson(doc, out, error);
+    }
+    catch (const json::exception& e)
+    {
+        return Fail(error, std::string(kReadPrefix) + e.what());
+    }
+    catch (const std::ios_base::failure& e)
+    {
+        return Fail(error, std::string(kReadPrefix) + e.what());
+    }
+}
+
+std::string DesignFileText(const Design& design)
+{
+    return DesignToJson(design).dump(2, ' ', false, json::error_handler_t::strict) + "\n";
+}
+
+bool SaveDesignFile(const std::string& path, const Design& design, std::string& error)
+{
+    if (!ValidateDesign(design, error))
+        return false;
+    std::string text;
+    try
+    {
+        text = DesignFileText(design);
+    }
+    catch (const json::exception& e)
+    {
+        return Fail(error, std::string("Could not serialize Tubrix design: ") + e.what());
+    }
+    switch (AtomicReplaceFile(path, text))
+    {
+    case FileReplaceResult::Replaced:
+        error.clear();
+        return true;
+    case FileReplaceResult::CreateFailed:
+        return Fail(error, "Could not create design file");
+    case FileReplaceResult::WriteFailed:
+        break;
+    }
+    return Fail(error, "Could not write design file");
+}
+
+bool LoadFactoryDefaultDesign(Design& out, std::string& error)
+{
+    const EmbeddedResource resource = FindEmbeddedResource("TUBRIX_DEFAULT_PRESET");
+    // Anything shorter than 8 bytes cannot be a design and counts as missing.
+    if (!resource || resource.size < 8)
+        return Fail(error, "factory preset resource is unavailable");
+    try
+    {
+        const char* first = reinterpret_cast<const char*>(resource.data);
+        const json doc = json::parse(first, first + resource.size);
+        return DesignFromJson(doc, out, error);
+    }
+    catch (const std::exception& e)
+    {
+        return Fail(error, e.what());
+    }
+}

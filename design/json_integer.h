@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+// Integer members are range-checked on their full 64-bit value: narrowing first would let
+// 4294967297 pass as 1.
+inline bool IsJsonIntegerEqualTo(const nlohmann::json& value, std::int64_t expected)
+{
+    if (value.is_number_unsigned())
+        return expected >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(expected);
+    if (value.is_number_integer())
+        return value.get<std::int64_t>() == expected;
+    return false;
+}
+
+// The value saturated to the 32-bit range, so an out-of-range value still fails the caller's range test.
+inline std::int32_t SaturatedJsonInt32(const nlohmann::json& value)
+{
+    if (value.is_number_unsigned())
+    {
+        const std::uint64_t v = value.get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(v);
+    }
+    const std::int64_t v = value.get<std::int64_t>();
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}

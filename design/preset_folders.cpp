@@ -1,0 +1,66 @@
+#include "design/preset_folders.h"
+
+#include <filesystem>
+
+#include "design/design_file.h"
+#include "platform/system/module_path.h"
+#include "platform/system/user_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LastComponent(const std::string& folder)
+{
+    std::string trimmed = folder;
+    while (!trimmed.empty() && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return (fs::path(folder) / name).string();
+}
+
+} // namespace
+
+std::string UserPresetDirectory()
+{
+    const std::string documents = UserDocumentsDirectory();
+    if (documents.empty())
+        return {};
+    return Join(Join(documents, "Tubrix"), "Presets");
+}
+
+std::string FactoryPresetDirectoryFor(const std::string& moduleFile, bool isPluginLibrary)
+{
+    std::string folder = ParentFolder(moduleFile);
+    if (isPluginLibrary)
+        folder = Join(ParentFolder(folder), "Resources");
+    if (LastComponent(folder) != "Resources")
+        folder = Join(folder, "Resources");
+    return Join(folder, "Presets");
+}
+
+std::string FactoryPresetDirectory()
+{
+    const ModuleLocation module = ThisModuleLocation();
+    return FactoryPresetDirectoryFor(module.file, !module.isMainProgram);
+}
+
+std::string DefaultDesignPath(const std::string& factoryFolder)
+{
+    if (!factoryFolder.empty())
+    {
+        const fs::path candidate = fs::path(factoryFolder) / "Default.tbx";
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(candidate, ec);
+        if (!ec && fs::is_regular_file(status))
+            return candidate.string();
+    }
+    return kFactoryDefaultAddress;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Files compiled into the binary, found by name. The factory design ("TUBRIX_DEFAULT_PRESET") is built in;
+// other code (fonts, logo) registers its own bytes once at start-up.
+struct EmbeddedResource
+{
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+
+    explicit operator bool() const { return data != nullptr; }
+};
+
+// Null data when no resource has that name.
+EmbeddedResource FindEmbeddedResource(std::string_view name);
+
+// Adds or replaces a resource. `name` and `data` must outlive every lookup (static storage, in practice).
+void RegisterEmbeddedResource(std::string_view name, const unsigned char* data, std::size_t size);
+
+// Removes a registered resource; built-in ones come back.
+void UnregisterEmbeddedResource(std::string_view name);
