@@ -1,0 +1,161 @@
+#include "plugin/settings_file.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "platform/folders/replace_file.h"
+#include "platform/folders/user_data_folder.h"
+#include "plugin/update_check.h"
+
+namespace
+{
+std::mutex themeLinkMutex;
+SettingsThemeLink themeLink;
+std::atomic<bool> fallbackDarkTheme{false};
+
+SettingsThemeLink CurrentThemeLink()
+{
+    std::lock_guard<std::mutex> lock(themeLinkMutex);
+    return themeLink;
+}
+
+void ApplyThemeSetting(bool dark)
+{
+    const SettingsThemeLink link = CurrentThemeLink();
+    if (link.applyTheme)
+        link.applyTheme(dark);
+    else
+        fallbackDarkTheme.store(dark);
+}
+
+// "settingsVersion" read as an integer. The full value is checked first: a plain narrowing
+// would let 4294967297 pass as 1.
+bool IsVersionOne(const nlohmann::json& version)
+{
+    if (version.is_number_unsigned())
+        return version.get<std::uint64_t>() == 1;
+    if (version.is_number_integer())
+        return version.get<std::int64_t>() == 1;
+    if (version.is_number_float())
+    {
+        const double v = version.get<double>();
+        return v >= 1.0 && v < 2.0; // an integer read truncates toward zero
+    }
+    // Not a number: the same type error the library raises for a typed read.
+    (void)version.get<int>();
+    return false;
+}
+} // namespace
+
+void SetSettingsThemeLink(SettingsThemeLink link)
+{
+    std::lock_guard<std::mutex> lock(themeLinkMutex);
+    themeLink = link;
+}
+
+bool SettingsDarkTheme()
+{
+    const SettingsThemeLink link = CurrentThemeLink();
+    return link.isDarkTheme ? link.isDarkTheme() : fallbackDarkTheme.load();
+}
+
+std::string GetLocalAppDataFolder()
+{
+    return UserDataFolder();
+}
+
+std::string GetSettingsFilePath()
+{
+    const std::string folder = GetLocalAppDataFolder();
+    if (folder.empty())
+        return {};
+    return (std::filesystem::path(folder) / PluginSettings::kFileName).string();
+}
+
+void ApplySettingsJson(const nlohmann::json& doc)
+{
+    if (!doc.is_object())
+        return;
+    const std::string format = doc.value("format", std::string());
+    const auto version = doc.find("settingsVersion");
+    const bool versionOk = version != doc.end() && IsVersionOne(*version);
+    if (format != PluginSettings::kFormat || !versionOk)
+        return;
+
+    const auto theme = doc.find("theme");
+    if (theme != doc.end() && theme->is_string())
+    {
+        const auto& text = theme->get_ref<const std::string&>();
+        if (text == "dark")
+            ApplyThemeSetting(true);
+        else if (text == "light")
+            ApplyThemeSetting(false);
+    }
+
+    const auto date = doc.find("lastUpdateNoticeDate");
+    if (date != doc.end() && date->is_string())
+    {
+        UpdateCheckData& data = TheUpdateCheckData();
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.lastNoticeDate = date->get<std::string>();
+    }
+}
+
+void LoadSettings()
+{
+    try
+    {
+        const std::string path = GetSettingsFilePath();
+        if (path.empty())
+            return;
+        // Only a regular file: a FIFO would block the host's thread, a folder cannot be read.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+            return;
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return;
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        ApplySettingsJson(doc);
+    }
+    catch (...)
+    {
+        // A malformed or unreadable file is ignored; the current values stay.
+    }
+}
+
+std::string SettingsFileText()
+{
+    nlohmann::json doc = nlohmann::json::object();
+    doc["format"] = PluginSettings::kFormat;
+    doc["settingsVersion"] = PluginSettings::kSettingsVersion;
+    doc["theme"] = SettingsDarkTheme() ? "dark" : "light";
+    {
+        UpdateCheckData& data = TheUpdateCheckData();
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        doc["lastUpdateNoticeDate"] = data.lastNoticeDate;
+    }
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void SaveSettings()
+{
+    try
+    {
+        const std::string path = GetSettingsFilePath();
+        if (path.empty())
+            return;
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        if (!CreateFolders(folder))
+            return;
+        std::string error;
+        ReplaceFileContents(path, SettingsFileText(), error);
+    }
+    catch (...)
+    {
+        // Settings are a convenience: a failed write changes nothing and shows nothing.
+    }
+}

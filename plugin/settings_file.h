@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// The per-user settings file: the editor theme and the date of the last update notice. Both
+// settings are process-wide, so every instance reads and writes the same values.
+struct PluginSettings
+{
+    static constexpr const char* kFileName = "Brenvale.Tubrix.settings.json";
+    static constexpr const char* kFormat = "com.brenvale.tubrix.settings";
+    static constexpr int kSettingsVersion = 1;
+};
+
+// The per-user data folder, UTF-8; empty when the system names none.
+std::string GetLocalAppDataFolder();
+
+// Full path of the settings file; empty when the folder is empty.
+std::string GetSettingsFilePath();
+
+// Reads the file and applies it. Silent on every failure; never throws.
+void LoadSettings();
+
+// Applies a parsed settings document. Throws the JSON library's type error when "format" is
+// not a string or "settingsVersion" not a number (LoadSettings catches it).
+void ApplySettingsJson(const nlohmann::json& doc);
+
+// The document SaveSettings writes, as text (indent 2, final line feed).
+std::string SettingsFileText();
+
+// Replaces the file with the current process-wide values. Silent on every failure.
+void SaveSettings();
+
+// The theme lives in the editor's palette. The editor hands its switch and its flag over here
+// so that the settings reader does not depend on the editor; until it does, the theme is kept
+// in a flag of this file, so reading and writing the file still round-trips it.
+struct SettingsThemeLink
+{
+    void (*applyTheme)(bool dark) = nullptr;
+    bool (*isDarkTheme)() = nullptr;
+};
+void SetSettingsThemeLink(SettingsThemeLink link);
+
+// The theme in force as the settings file sees it.
+bool SettingsDarkTheme();

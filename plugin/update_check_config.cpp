@@ -1,0 +1,33 @@
+#include "plugin/update_check_config.h"
+
+#include <mutex>
+
+#include "platform/net/update_endpoint.h"
+
+namespace
+{
+std::mutex configMutex;
+
+UpdateCheckConfig& Config()
+{
+    static UpdateCheckConfig config;
+    return config;
+}
+} // namespace
+
+UpdateCheckConfig::UpdateCheckConfig()
+    : enabled(UpdateCheckEnabledByDefault()), host(BuiltInUpdateHost()), webAddress(BuiltInMakerWebAddress())
+{
+}
+
+UpdateCheckConfig GetUpdateCheckConfig()
+{
+    std::lock_guard<std::mutex> lock(configMutex);
+    return Config();
+}
+
+void SetUpdateCheckConfig(const UpdateCheckConfig& config)
+{
+    std::lock_guard<std::mutex> lock(configMutex);
+    Config() = config;
+}

@@ -1,0 +1,212 @@
+// The per-user settings file: what is applied, what is written, and where.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/folders/user_data_folder.h"
+#include "plugin/settings_file.h"
+#include "plugin/update_check.h"
+#include "temp_folder.h"
+
+namespace
+{
+bool testDark = false;
+int themeCalls = 0;
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUserDataFolderOverride(folder.Path().string());
+        testDark = false;
+        themeCalls = 0;
+        SetSettingsThemeLink({[](bool dark) {
+                                  testDark = dark;
+                                  ++themeCalls;
+                              },
+                              [] { return testDark; }});
+        SetNoticeDate("");
+    }
+    void TearDown() override
+    {
+        SetSettingsThemeLink({});
+        SetUserDataFolderOverride(std::nullopt);
+        SetNoticeDate("");
+    }
+
+    static void SetNoticeDate(const std::string& date)
+    {
+        UpdateCheckData& data = TheUpdateCheckData();
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.lastNoticeDate = date;
+    }
+    static std::string NoticeDate()
+    {
+        UpdateCheckData& data = TheUpdateCheckData();
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        return data.lastNoticeDate;
+    }
+    std::string SettingsPath() const { return folder / "Brenvale.Tubrix.settings.json"; }
+
+    TempFolder folder;
+};
+
+TEST_F(SettingsFile, LivesDirectlyInTheUserDataFolder)
+{
+    EXPECT_EQ(GetLocalAppDataFolder(), folder.Path().string());
+    EXPECT_EQ(GetSettingsFilePath(), SettingsPath());
+}
+
+TEST_F(SettingsFile, SavesTheFourKeysInOrder)
+{
+    SaveSettings();
+    EXPECT_EQ(ReadWholeFile(SettingsPath()), "{\n"
+                                             "  \"format\": \"com.brenvale.tubrix.settings\",\n"
+                                             "  \"lastUpdateNoticeDate\": \"\",\n"
+                                             "  \"settingsVersion\": 1,\n"
+                                             "  \"theme\": \"light\"\n"
+                                             "}\n");
+    testDark = true;
+    SetNoticeDate("2026-12-21");
+    SaveSettings();
+    EXPECT_EQ(ReadWholeFile(SettingsPath()), "{\n"
+                                             "  \"format\": \"com.brenvale.tubrix.settings\",\n"
+                                             "  \"lastUpdateNoticeDate\": \"2026-12-21\",\n"
+                                             "  \"settingsVersion\": 1,\n"
+                                             "  \"theme\": \"dark\"\n"
+                                             "}\n");
+}
+
+struct LoadCase
+{
+    const char* what;
+    const char* text;
+    bool startDark;
+    bool dark;
+    const char* date;
+    int themeCalls;
+};
+
+TEST_F(SettingsFile, LoadAppliesOnlyAValidDocument)
+{
+    const LoadCase cases[] = {
+        {"dark, no date", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"})", false,
+         true, "", 1},
+        {"light from dark, with date",
+         R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"light","lastUpdateNoticeDate":"2026-01-02"})",
+         true, false, "2026-01-02", 1},
+        {"version 2", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":2,"theme":"dark","lastUpdateNoticeDate":"x"})",
+         false, false, "", 0},
+        {"format one character off",
+         R"({"format":"com.brenvale.tubrix.setting5","settingsVersion":1,"theme":"dark"})", false, false, "", 0},
+        {"version as text", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":"1","theme":"dark"})",
+         false, false, "", 0},
+        {"format not a text", R"({"format":7,"settingsVersion":1,"theme":"dark"})", false, false, "", 0},
+        {"no format", R"({"settingsVersion":1,"theme":"dark"})", false, false, "", 0},
+        {"no version", R"({"format":"com.brenvale.tubrix.settings","theme":"dark"})", false, false, "", 0},
+        {"version that wraps to 1", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":4294967297,"theme":"dark"})",
+         false, false, "", 0},
+        {"theme in other letter case",
+         R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"Dark","lastUpdateNoticeDate":"2026-03-04"})",
+         false, false, "2026-03-04", 0},
+        {"theme not a text, date not a text",
+         R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":true,"lastUpdateNoticeDate":20260304})",
+         true, true, "", 0},
+        {"not an object", R"(["com.brenvale.tubrix.settings",1,"dark"])", false, false, "", 0},
+        {"malformed", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark")", false, false,
+         "", 0},
+        {"trailing text", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"} x)", false,
+         false, "", 0},
+        {"empty file", "", false, false, "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testDark = c.startDark;
+        themeCalls = 0;
+        SetNoticeDate("");
+        WriteWholeFile(SettingsPath(), c.text);
+        LoadSettings();
+        EXPECT_EQ(testDark, c.dark);
+        EXPECT_EQ(NoticeDate(), c.date);
+        EXPECT_EQ(themeCalls, c.themeCalls);
+    }
+}
+
+TEST_F(SettingsFile, SavedFileLoadsBackInANewProcess)
+{
+    testDark = true;
+    SetNoticeDate("2026-12-20");
+    SaveSettings();
+    testDark = false;
+    SetNoticeDate("");
+    LoadSettings();
+    EXPECT_TRUE(testDark);
+    EXPECT_EQ(NoticeDate(), "2026-12-20");
+}
+
+TEST_F(SettingsFile, MissingOrUnreadableFileChangesNothing)
+{
+    testDark = true;
+    SetNoticeDate("2026-05-06");
+    LoadSettings(); // no file yet
+    std::filesystem::create_directory(SettingsPath()); // a folder by the file's name
+    LoadSettings();
+    EXPECT_TRUE(testDark);
+    EXPECT_EQ(NoticeDate(), "2026-05-06");
+    EXPECT_EQ(themeCalls, 0);
+
+    // Saving cannot replace that folder; it stays as it was and nothing else appears.
+    SaveSettings();
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(SettingsFile, SaveCreatesTheFolderAndReplacesTheWholeFile)
+{
+    SetUserDataFolderOverride(folder / "data/home");
+    WriteWholeFile(folder / "unrelated", "x");
+    SaveSettings();
+    const std::string path = folder / "data/home/Brenvale.Tubrix.settings.json";
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    WriteWholeFile(path, std::string(5000, ' ') + "{}");
+    SaveSettings();
+    EXPECT_EQ(ReadWholeFile(path).substr(0, 2), "{\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "data/home"), {}), 1);
+}
+
+TEST_F(SettingsFile, FolderThatCannotBeCreatedWritesNothing)
+{
+    WriteWholeFile(folder / "blocker", "a file where the folder should be");
+    SetUserDataFolderOverride(folder / "blocker/data");
+    SaveSettings();
+    EXPECT_EQ(ReadWholeFile(folder / "blocker"), "a file where the folder should be");
+}
+
+TEST_F(SettingsFile, NoFolderTouchesNoDisk)
+{
+    SetUserDataFolderOverride(std::string());
+    EXPECT_EQ(GetSettingsFilePath(), "");
+    testDark = true;
+    LoadSettings();
+    SaveSettings();
+    EXPECT_TRUE(testDark);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
+}
+
+TEST(SettingsFileWithoutEditor, ThemeRoundTripsThroughTheFallbackFlag)
+{
+    TempFolder folder;
+    SetUserDataFolderOverride(folder.Path().string());
+    SetSettingsThemeLink({});
+    WriteWholeFile(folder / "Brenvale.Tubrix.settings.json",
+                   R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"})");
+    LoadSettings();
+    EXPECT_TRUE(SettingsDarkTheme());
+    EXPECT_NE(SettingsFileText().find("\"theme\": \"dark\""), std::string::npos);
+    ApplySettingsJson(nlohmann::json::parse(R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"light"})"));
+    EXPECT_FALSE(SettingsDarkTheme());
+    SetUserDataFolderOverride(std::nullopt);
+}
+} // namespace
