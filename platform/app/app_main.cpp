@@ -1,0 +1,147 @@
+// Tubrix-app: the amplifier on the computer's audio device, with MIDI control.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app/app_settings.h"
+#include "platform/app/audio_device.h"
+#include "platform/app/command_line.h"
+#include "platform/app/midi_inputs.h"
+#include "platform/app/silent_clock.h"
+#include "platform/app/standalone_host.h"
+#include "plugin/tubrix.h"
+
+namespace
+{
+std::atomic<bool> gStopRequested{false};
+
+void OnSignal(int)
+{
+    gStopRequested.store(true);
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = &OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl;
+    std::string message;
+    if (!ParseCommandLine(args, cl, message))
+    {
+        std::cerr << "Tubrix-app: " << message << "\n";
+        return 2;
+    }
+    if (cl.help)
+    {
+        std::cout << CommandLineHelp();
+        return 0;
+    }
+    if (cl.listDevices)
+    {
+        AudioDevice::ListDevices(std::cout);
+        MidiInputs::ListPorts(std::cout);
+        return 0;
+    }
+
+    AppSettings settings;
+    const std::string settingsPath = cl.settingsPath.empty() ? DefaultSettingsIniPath() : cl.settingsPath;
+    bool missing = false;
+    if (!LoadSettingsIni(settingsPath, settings, missing, message))
+    {
+        std::cerr << "Tubrix-app: " << message << "\n";
+        return 2;
+    }
+    if (missing)
+        std::cerr << "Tubrix-app: no preferences at " << (settingsPath.empty() ? "(no settings folder)" : settingsPath)
+                  << "; using the defaults (--save-settings stores them).\n";
+    ApplyOverrides(cl, settings);
+    if (cl.saveSettings && !SaveSettingsIni(settingsPath, settings, message))
+    {
+        std::cerr << "Tubrix-app: " << message << "\n";
+        return 2;
+    }
+
+    InstallSignalHandlers();
+    int exitCode = 0;
+    {
+        InstanceInfo info;
+        info.idleTimerMode = EIdleTimerMode::kHostDriven;
+        info.sampleRate = settings.sampleRate;
+        std::unique_ptr<Tubrix> plug;
+        try
+        {
+            plug = std::make_unique<Tubrix>(info);
+        }
+        catch (const std::exception& e)
+        {
+            std::cerr << "Tubrix-app: could not start the amplifier: " << e.what() << "\n";
+            return 1;
+        }
+        StandaloneHost host(*plug);
+        AudioDevice audio;
+        SilentClock clock;
+        MidiInputs midi;
+
+        if (cl.noIo)
+        {
+            clock.Start(host, settings.sampleRate, settings.bufferSize);
+            std::cerr << "Tubrix-app: running without audio (--no-io), " << settings.sampleRate << " Hz, "
+                      << settings.bufferSize << " frames\n";
+        }
+        else
+        {
+            if (!audio.Open(settings, host, message))
+            {
+                std::cerr << "Tubrix-app: " << message << "\n";
+                return 1;
+            }
+            std::cerr << "Tubrix-app: playing through " << audio.Description() << "\n";
+            std::vector<std::string> notes;
+            std::string apiName = settings.audioApi;
+            if (apiName.empty())
+                apiName = audio.Description().substr(0, audio.Description().find(':'));
+            midi.Open(settings, apiName, host, notes);
+            for (const auto& note : notes)
+                std::cerr << "Tubrix-app: " << note << "\n";
+            for (const auto& port : midi.OpenedPorts())
+                std::cerr << "Tubrix-app: MIDI input \"" << port << "\"\n";
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        auto nextTick = start;
+        while (!gStopRequested.load())
+        {
+            nextTick += std::chrono::milliseconds(20);
+            std::this_thread::sleep_until(nextTick);
+            plug->TickIdle();
+            if (audio.Failed())
+            {
+                std::cerr << "Tubrix-app: the audio device stopped: " << audio.FailureMessage() << "\n";
+                exitCode = 1;
+                break;
+            }
+            if (cl.runSeconds > 0.0 &&
+                std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(cl.runSeconds))
+                break;
+        }
+        midi.Close();
+        audio.Close();
+        clock.Stop();
+    }
+    return exitCode;
+}

@@ -1,0 +1,215 @@
+#include "platform/app/app_settings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace
+{
+std::string Trim(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+// Whole decimal number in [lo, hi]; rejects trailing text, signs other than '-', and overflow.
+bool ParseBoundedInt(const std::string& text, long lo, long hi, long& out)
+{
+    const std::string t = Trim(text);
+    if (t.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (errno != 0 || end == t.c_str() || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+std::string JoinList(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const auto& item : items)
+    {
+        if (!out.empty())
+            out += ", ";
+        out += item;
+    }
+    return out;
+}
+} // namespace
+
+std::string DefaultSettingsIniPath()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/Tubrix/settings.ini";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0')
+        return std::string(home) + "/.config/Tubrix/settings.ini";
+    return {};
+}
+
+bool ParseSampleRate(const std::string& text, int& rate, std::string& message)
+{
+    long v = 0;
+    if (!ParseBoundedInt(text, 8000, 384000, v))
+    {
+        message = "Invalid sample rate \"" + text + "\": expected a whole number of Hz from 8000 to 384000.";
+        return false;
+    }
+    rate = static_cast<int>(v);
+    return true;
+}
+
+bool ParseBufferSize(const std::string& text, int& frames, std::string& message)
+{
+    long v = 0;
+    if (!ParseBoundedInt(text, 16, 8192, v))
+    {
+        message = "Invalid buffer size \"" + text + "\": expected a whole number of frames from 16 to 8192.";
+        return false;
+    }
+    frames = static_cast<int>(v);
+    return true;
+}
+
+bool ParseInputChannel(const std::string& text, int& channel, std::string& message)
+{
+    long v = 0;
+    if (!ParseBoundedInt(text, 1, 256, v))
+    {
+        message = "Invalid input channel \"" + text + "\": expected a channel number from 1 to 256.";
+        return false;
+    }
+    channel = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> SplitMidiInputList(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+    {
+        item = Trim(item);
+        if (!item.empty())
+            out.push_back(item);
+    }
+    return out;
+}
+
+bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::string& message)
+{
+    missing = false;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+    {
+        missing = true;
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        message = "Could not read " + path + ".";
+        return false;
+    }
+    AppSettings next = settings;
+    std::string line, section;
+    int lineNo = 0;
+    while (std::getline(in, line))
+    {
+        ++lineNo;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']')
+        {
+            section = Trim(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const auto eq = line.find('=');
+        const std::string where = path + " line " + std::to_string(lineNo) + ": ";
+        if (eq == std::string::npos)
+        {
+            message = where + "expected key = value.";
+            return false;
+        }
+        const std::string key = Trim(line.substr(0, eq));
+        const std::string value = Trim(line.substr(eq + 1));
+        std::string why;
+        bool ok = true;
+        if (section == "audio" && key == "api")
+            next.audioApi = value;
+        else if (section == "audio" && key == "input")
+            next.inputDevice = value;
+        else if (section == "audio" && key == "output")
+            next.outputDevice = value;
+        else if (section == "audio" && key == "input_channel")
+            ok = ParseInputChannel(value, next.inputChannel, why);
+        else if (section == "audio" && key == "rate")
+            ok = ParseSampleRate(value, next.sampleRate, why);
+        else if (section == "audio" && key == "buffer")
+            ok = ParseBufferSize(value, next.bufferSize, why);
+        else if (section == "midi" && key == "inputs")
+            next.midiInputs = SplitMidiInputList(value);
+        // Unknown keys are kept for later versions' sake and ignored here.
+        if (!ok)
+        {
+            message = where + why;
+            return false;
+        }
+    }
+    settings = next;
+    return true;
+}
+
+bool SaveSettingsIni(const std::string& path, const AppSettings& settings, std::string& message)
+{
+    if (path.empty())
+    {
+        message = "No settings folder (neither XDG_CONFIG_HOME nor HOME is set).";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path target(path);
+    std::filesystem::create_directories(target.parent_path(), ec);
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << "# Tubrix stand-alone audio and MIDI preferences\n"
+            << "[audio]\n"
+            << "api = " << settings.audioApi << "\n"
+            << "input = " << settings.inputDevice << "\n"
+            << "output = " << settings.outputDevice << "\n"
+            << "input_channel = " << settings.inputChannel << "\n"
+            << "rate = " << settings.sampleRate << "\n"
+            << "buffer = " << settings.bufferSize << "\n"
+            << "[midi]\n"
+            << "inputs = " << JoinList(settings.midiInputs) << "\n";
+        out.flush();
+        if (!out)
+        {
+            std::filesystem::remove(temp, ec);
+            message = "Could not write " + temp + ".";
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec)
+    {
+        std::filesystem::remove(temp, ec);
+        message = "Could not replace " + path + ": " + ec.message() + ".";
+        return false;
+    }
+    return true;
+}

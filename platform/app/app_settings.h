@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The stand-alone program's audio and MIDI preferences, kept in settings.ini in the per-user config folder
+// and overridden by the command line.
+struct AppSettings
+{
+    std::string audioApi;       // RtAudio's short API name ("jack", "pulse", "alsa"); empty picks the first that works
+    std::string inputDevice;    // device name; empty is the API's default input
+    std::string outputDevice;   // device name; empty is the API's default output
+    int inputChannel = 1;       // 1-based channel of the input device that feeds the amp
+    int sampleRate = 48000;
+    int bufferSize = 256;       // frames per block
+    std::vector<std::string> midiInputs; // port names (a prefix is enough); "all" opens every port, "none" none
+};
+
+// "$XDG_CONFIG_HOME/Tubrix/settings.ini", else "$HOME/.config/Tubrix/settings.ini"; empty when neither is set.
+std::string DefaultSettingsIniPath();
+
+// Reads the file into `settings`, leaving keys it does not hold alone. False with a message when the file
+// cannot be read or a value is malformed; `settings` is then unchanged. A missing file is reported through
+// `missing` and is not an error.
+bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::string& message);
+
+// Writes the whole file through a temporary file renamed over it (creating the folder).
+bool SaveSettingsIni(const std::string& path, const AppSettings& settings, std::string& message);
+
+// Checks one value, shared by the file and the command line. False with a message naming the value.
+bool ParseSampleRate(const std::string& text, int& rate, std::string& message);
+bool ParseBufferSize(const std::string& text, int& frames, std::string& message);
+bool ParseInputChannel(const std::string& text, int& channel, std::string& message);
+std::vector<std::string> SplitMidiInputList(const std::string& text);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/app/app_settings.h"
+
+// What the stand-alone program was asked to do. Options that set a preference are applied over the
+// settings file; the others are flags of this run only.
+struct CommandLine
+{
+    bool help = false;
+    bool listDevices = false;
+    bool noIo = false;
+    bool saveSettings = false;   // --save-settings: write the effective preferences back to settings.ini
+    std::string screenshotPath;  // --screenshot FILE
+    std::string settingsPath;    // --settings FILE (defaults to the per-user settings.ini)
+    double runSeconds = 0.0;     // --seconds N: stop by itself after N seconds (0 runs until a signal)
+
+    // Preference overrides; only those given are applied.
+    bool hasAudioApi = false, hasInput = false, hasOutput = false, hasInputChannel = false;
+    bool hasRate = false, hasBuffer = false, hasMidiIn = false;
+    AppSettings overrides;
+};
+
+// Parses argv[1..]. False with a message for an unknown option, a missing or malformed value.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& message);
+
+// Writes the given overrides into `settings`.
+void ApplyOverrides(const CommandLine& cl, AppSettings& settings);
+
+// The --help text.
+std::string CommandLineHelp();

@@ -1,0 +1,74 @@
+#include "platform/app/command_line.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, OverridesApplyOverTheFileOnlyWhereGiven)
+{
+    CommandLine cl;
+    std::string message;
+    ASSERT_TRUE(ParseCommandLine({"--audio-api", "alsa", "--rate=44100", "--input-channel", "2", "--midi-in",
+                                  "Keystation, nano"},
+                                 cl, message))
+        << message;
+    AppSettings s;
+    s.outputDevice = "from the file";
+    s.bufferSize = 512;
+    ApplyOverrides(cl, s);
+    EXPECT_EQ(s.audioApi, "alsa");
+    EXPECT_EQ(s.sampleRate, 44100);
+    EXPECT_EQ(s.inputChannel, 2);
+    EXPECT_EQ(s.midiInputs, (std::vector<std::string>{"Keystation", "nano"}));
+    EXPECT_EQ(s.outputDevice, "from the file");
+    EXPECT_EQ(s.bufferSize, 512);
+}
+
+TEST(CommandLine, FlagsOfThisRun)
+{
+    CommandLine cl;
+    std::string message;
+    ASSERT_TRUE(ParseCommandLine({"--no-io", "--screenshot", "out.png", "--seconds", "2.5"}, cl, message));
+    EXPECT_TRUE(cl.noIo);
+    EXPECT_EQ(cl.screenshotPath, "out.png");
+    EXPECT_DOUBLE_EQ(cl.runSeconds, 2.5);
+    ASSERT_TRUE(ParseCommandLine({"--list-devices"}, cl, message));
+    EXPECT_TRUE(cl.listDevices);
+    EXPECT_FALSE(cl.noIo) << "each parse starts afresh";
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedWithAClearMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--rate", "abc"}, "Invalid sample rate \"abc\""},
+        {{"--rate", "48000Hz"}, "Invalid sample rate \"48000Hz\""},
+        {{"--rate", "100"}, "Invalid sample rate \"100\""},
+        {{"--rate"}, "Option --rate needs a value"},
+        {{"--buffer", "-64"}, "Invalid buffer size \"-64\""},
+        {{"--input-channel", "x"}, "Invalid input channel \"x\""},
+        {{"--seconds", "0"}, "Invalid --seconds \"0\""},
+        {{"--no-io=1"}, "Option --no-io takes no value."},
+        {{"--screenshot", ""}, "Option --screenshot needs a file name."},
+        {{"--volume", "11"}, "Unknown option \"--volume\""},
+    };
+    for (const auto& c : cases)
+    {
+        CommandLine cl;
+        cl.noIo = true;
+        std::string message;
+        EXPECT_FALSE(ParseCommandLine(c.args, cl, message)) << c.args[0];
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_TRUE(cl.noIo) << "a refused command line must not change the result";
+    }
+}
+
+TEST(CommandLine, HelpListsEveryOption)
+{
+    const std::string help = CommandLineHelp();
+    for (const char* option : {"--list-devices", "--audio-api", "--input", "--output", "--input-channel", "--rate",
+                               "--buffer", "--midi-in", "--no-io", "--screenshot", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
