@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "design/design.h"
+#include "design/design_file.h"
 #include "tests/script/script_summary.h"
 
 namespace {
@@ -272,6 +274,32 @@ TEST(PlayerControls, FactoryDesignScript)
     ASSERT_TRUE(a.ok) << a.message;
     expected.sections[3] = false;
     EXPECT_EQ(a.settings, expected);
+}
+
+// The design embedded in the module, through the same calls the plug-in makes when it starts.
+TEST(PlayerControls, EmbeddedFactoryDesign)
+{
+    Design design;
+    std::string error;
+    ASSERT_TRUE(LoadFactoryDefaultDesign(design, error)) << error;
+    UserControlScript compiled;
+    ASSERT_TRUE(ParseUserControlScript(design.script, compiled)) << compiled.errorLine << ": " << compiled.error;
+    EXPECT_EQ(SummarizeControls(compiled),
+              "switch 2 \"How loud?\" (\"Medium\",\"Very loud\") [section2=1, 1@2, section3=0, 1@3] | "
+              "slider \"Gain\" [knob0=x@6] | slider \"Volume\" [knob4=x@9]");
+    ASSERT_EQ(design.playerControlValues, (std::vector<double>{1, 75, 35}));
+
+    AmpSettings out;
+    std::string message = "stale";
+    ASSERT_TRUE(ApplyPlayerControls(compiled, design.playerControlValues, design.dna, design.knobs,
+                                    design.sections, out, message))
+        << message;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(out.dna, design.dna);
+    const std::array<double, 7> knobs{75.0, 53.320735692977905, 52.03678607940674, 50.86475610733032, 35.0,
+                                      50.0, 50.0};
+    EXPECT_EQ(out.knobs, knobs);
+    EXPECT_EQ(out.sections, (std::array<bool, 6>{true, true, true, true, true, true}));
 }
 
 // A compiled script that was copied into a snapshot or the editor and changed there must not make the
