@@ -186,6 +186,7 @@ bool Biquad::Design(const BiquadParams& p, bool glide) {
   }
   secondOrder = IsSecondOrderType(params_.type);
   outputGain_ = std::pow(10.0, params_.outputGainDb / 20.0);
+  unityOutputGain_ = outputGain_ == 1.0;
 
   if (a0 != 0.0) {
     b0 /= a0;

@@ -98,6 +98,7 @@ class Biquad {
   BiquadCoefficients current_;
   BiquadHistory history_;
   double outputGain_ = 1.0;
+  bool unityOutputGain_ = true;
   bool gliding = false;
   bool secondOrder = false;
   double glideRate = 0.1;
@@ -132,10 +133,15 @@ inline double Biquad::Process(double x) {
   if (gliding) GlideStep();
   const BiquadCoefficients& c = current_;
   BiquadHistory& h = history_;
-  const double y = c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
+  // The terms from the history are summed before the new input's term is added: in a chain of filters the
+  // input then passes each one through a single multiply and add instead of waiting on all five terms.
+  const double fromHistory = c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
+  const double y = c.b0 * x + fromHistory;
   h.x2 = h.x1;
   h.x1 = x;
   h.y2 = h.y1;
   h.y1 = y;
-  return enabled ? y * outputGain_ : x;
+  if (!enabled) return x;
+  // Most filters have unity output gain; y x 1 is y exactly, so the multiply is skipped without a change.
+  return unityOutputGain_ ? y : y * outputGain_;
 }
