@@ -1,0 +1,10 @@
+#pragma once
+
+#include <vector>
+
+#include "design/user_control_script.h"
+
+// Re-fits stored player values to a compiled script without error: one value per control; a new
+// slider gets 50 and a new switch 0; an existing slider is clamped to 0..100 and an existing switch
+// rounded (halves away from zero) and clamped to 0..positionCount-1. A NaN clamps to the lower bound.
+void FitPlayerControlValues(const UserControlScript& script, std::vector<double>& values);

@@ -1,0 +1,206 @@
+#include "plugin/host_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "design/design_file.h"
+#include "design/plugin_state.h"
+#include "design/user_control_script.h"
+#include "plugin/fit_player_control_values.h"
+#include "plugin/tubrix.h"
+
+bool IsUsableSavePath(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    if (path.rfind("tubrix-resource:", 0) == 0)
+        return false;
+    if (path.find('\\') != std::string::npos)
+        return false;
+    try
+    {
+        return std::filesystem::path(path).is_absolute();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+namespace
+{
+double GainFromDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+} // namespace
+
+bool Tubrix::SerializeState(IByteChunk& chunk) const
+{
+    try
+    {
+        PluginState state;
+        {
+            std::lock_guard<std::mutex> lock(designMutex);
+            state.design = pluginState.design;
+            state.instance = pluginState.instance;
+        }
+
+        // Values held by MIDI controllers go into the saved copy only.
+        const UserControlScript script = ParseUserControlScript(state.design.script);
+        std::vector<double>& values = state.instance.playerControlValues;
+        if (script.error.empty())
+        {
+            for (std::size_t j = 0; j < script.controls.size() && j < values.size(); ++j)
+            {
+                const UserControl& control = script.controls[j];
+                if (!control.hasMidiCc || !midiCC.Received(control.midiCc))
+                    continue;
+                const std::uint64_t v = midiCC.Word(control.midiCc) & 127u;
+                values[j] = control.kind == UserControlKind::Switch ? SwitchValueFromCC(v, control.positionCount)
+                                                                    : SliderValueFromCC(v);
+            }
+        }
+        state.design.playerControlValues = values;
+
+        // Invalid UTF-8 in a name or the script must not cost the whole saved instance: such bytes are
+        // replaced instead of failing the dump.
+        const std::string text =
+            PluginStateToJson(state).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+        const std::uint32_t magic = StateChunkHeader::kMagic;
+        const std::int32_t version = StateChunkHeader::kVersion;
+        if (chunk.Put(&magic) <= 0)
+            return false;
+        if (chunk.Put(&version) <= 0)
+            return false;
+        if (chunk.PutStr(text) <= 0)
+            return false;
+        return SerializeParams(chunk);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+int Tubrix::UnserializeState(const IByteChunk& chunk, int startPos)
+{
+    try
+    {
+        const std::int64_t size = chunk.Size();
+        const std::int64_t start = startPos;
+        if (start < 0 || start + StateChunkHeader::kSize > size)
+            return -1;
+        std::uint32_t magic = 0;
+        std::int32_t version = 0;
+        std::int32_t length = 0;
+        if (chunk.Get(&magic, startPos) < 0 || magic != StateChunkHeader::kMagic)
+            return -1;
+        if (chunk.Get(&version, startPos + 4) < 0 || version != StateChunkHeader::kVersion)
+            return -1;
+        if (chunk.Get(&length, startPos + 8) < 0 || length < 1)
+            return -1;
+        const std::int64_t end = start + StateChunkHeader::kSize + static_cast<std::int64_t>(length);
+        if (end > size)
+            return -1;
+
+        const char* text = reinterpret_cast<const char*>(chunk.GetData()) + start + StateChunkHeader::kSize;
+        const nlohmann::json doc = nlohmann::json::parse(text, text + length);
+        PluginState state;
+        std::string error;
+        if (!PluginStateFromJson(doc, state, error))
+            return -1;
+
+        const int pos = UnserializeParams(chunk, static_cast<int>(end));
+        if (pos < 0)
+            return -1;
+
+        // Everything that can fail is done on the local copy, so a failure leaves the instance whole.
+        const UserControlScript script = ParseUserControlScript(state.design.script);
+        if (script.error.empty())
+            FitPlayerControlValues(script, state.instance.playerControlValues);
+        else
+            state.instance.playerControlValues.clear();
+        state.design.playerControlValues = state.instance.playerControlValues;
+        const double inGain = GainFromDb(state.design.inputGainDb);
+        const double outGain = GainFromDb(state.design.outputGainDb);
+        const bool ampOn = state.instance.amplifierEnabled;
+
+        // Restored values win over values held by MIDI controllers.
+        midiCC.ClearAllReceived();
+        {
+            std::lock_guard<std::mutex> lock(designMutex);
+            pluginState = std::move(state);
+            inputTrimGain.store(inGain);
+            outputTrimGain.store(outGain);
+            amplifierEnabled.store(ampOn);
+        }
+        return pos;
+    }
+    catch (...)
+    {
+        return -1;
+    }
+}
+
+void Tubrix::OnRestoreState()
+{
+    try
+    {
+        IPlugAPIBase::OnRestoreState();
+
+        InstanceState instance;
+        {
+            std::lock_guard<std::mutex> lock(designMutex);
+            instance = pluginState.instance;
+        }
+
+        presetCollection = instance.factoryCollection ? PresetCollection::Factory : PresetCollection::User;
+        currentDesignPath = instance.currentDesignPath;
+        activePresetIsFactory = instance.activePresetFactory;
+        activePresetPath.clear();
+        const std::string& folder = instance.activePresetFactory ? factoryFolder : userFolder;
+        if (IsPlainFileName(instance.activePresetFilename) && !folder.empty())
+            activePresetPath = (std::filesystem::path(folder) / instance.activePresetFilename).string();
+
+        ScanPresetCollection(presetCollection, factoryFolder, userFolder, presetEntries);
+        presetIndex = 0;
+        for (std::size_t i = 0; i < presetEntries.size(); ++i)
+        {
+            if (presetEntries[i].path == activePresetPath)
+            {
+                presetIndex = i;
+                break;
+            }
+        }
+
+        {
+            std::lock_guard<std::mutex> lock(designMutex);
+            baselineDesign = instance.hasPresetBaseline ? instance.presetBaseline : pluginState.design;
+            hasBaseline = true;
+        }
+        dirty = instance.presetModified;
+
+        if (editor)
+            PushStateToEditor();
+
+        PublishDesignSnapshot(-1, -1);
+        SyncInstanceState();
+        UpdateDirtyState();
+    }
+    catch (...)
+    {
+        // Nothing may reach the host; the state read already succeeded and stays.
+    }
+}
