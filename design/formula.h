@@ -11,6 +11,8 @@ struct FormulaContext {
         : text(formulaText), x(xValue), start(startIndex), position(startIndex), end(endIndex), xAllowed(xIsAllowed)
     {
     }
+    // The context keeps a reference: a temporary text would be gone before the evaluation.
+    FormulaContext(std::string&&, double, std::uint64_t, std::uint64_t, bool) = delete;
 
     const std::string& text;
     double x = 0.0;
