@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+std::mutex gOverrideMutex;
+std::optional<std::string> gDocumentsOverride;
 
 std::string Environment(const char* name)
 {
@@ -97,8 +101,19 @@ std::string ParseXdgUserDir(const std::string& fileText, const std::string& key,
     return result;
 }
 
+void SetUserDocumentsDirectoryOverride(std::optional<std::string> folder)
+{
+    const std::lock_guard lock(gOverrideMutex);
+    gDocumentsOverride = std::move(folder);
+}
+
 std::string UserDocumentsDirectory()
 {
+    {
+        const std::lock_guard lock(gOverrideMutex);
+        if (gDocumentsOverride)
+            return *gDocumentsOverride;
+    }
     const std::string home = HomeDirectory();
     if (home.empty())
         return {};

@@ -103,6 +103,16 @@ TEST_F(FakeHome, DocumentsComeFromTheUserDirsFile)
     EXPECT_EQ(UserDocumentsDirectory(), home_ / "Dokumente");
 }
 
+TEST_F(FakeHome, OverrideReplacesTheLookup)
+{
+    SetUserDocumentsDirectoryOverride(std::string("/elsewhere/docs"));
+    EXPECT_EQ(UserPresetDirectory(), "/elsewhere/docs/Tubrix/Presets");
+    SetUserDocumentsDirectoryOverride(std::string());
+    EXPECT_EQ(UserPresetDirectory(), "");
+    SetUserDocumentsDirectoryOverride(std::nullopt);
+    EXPECT_EQ(UserPresetDirectory(), home_ / "Documents/Tubrix/Presets");
+}
+
 TEST(ModulePath, TestProgramIsTheMainProgram)
 {
     const ModuleLocation location = ThisModuleLocation();
