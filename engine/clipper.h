@@ -79,12 +79,11 @@ inline double Clipper::Curve(double x) const { return mid_ - upper_.Process(-low
 inline double Clipper::Lookup(const Table_& table, double minimum, double maximum, double x) {
   if (x <= minimum) return table[0];
   if (x >= maximum) return table[kTableSize - 1];
-  // Rounding can put an input just below the maximum on the last entry, and a NaN input has no position:
-  // both are held inside the table.
-  const double pos = NanIgnoringClamp((x - minimum) / (maximum - minimum) * (kTableSize - 1), 0.0,
-                                      static_cast<double>(kTableSize - 1));
-  int i = static_cast<int>(pos);
-  if (i > kTableSize - 2) i = kTableSize - 2;
+  // Past the two tests the position is at least 0, but rounding can put an input just below the maximum on
+  // the last entry, and a NaN input has no position at all: both interpolate from the last pair of entries
+  // instead of reading past the table.
+  const double pos = (x - minimum) / (maximum - minimum) * (kTableSize - 1);
+  const int i = pos < kTableSize - 2 ? static_cast<int>(pos) : kTableSize - 2;
   const double frac = pos - i;
   return table[i] + (table[i + 1] - table[i]) * frac;
 }
@@ -93,7 +92,9 @@ inline double Clipper::Process(double x) {
   const double fresh = Curve(x);
   if (remaining_ <= 0) return fresh;
   const double old = tableValid_ ? Lookup(tables_[active_], tableMin_, tableMax_, x) : x;
-  const double t = NanIgnoringClamp(static_cast<double>(fadeLength_ - remaining_ + 1) / fadeLength_, 0.0, 1.0);
+  // remaining_ counts down from fadeLength_ + 1, so t runs from 0 to 1.
+  double t = static_cast<double>(fadeLength_ - remaining_ + 1) / fadeLength_;
+  if (t > 1.0) t = 1.0;
   --remaining_;
   blend_ = (3.0 - 2.0 * t) * (t * t);
   return old + (fresh - old) * blend_;
