@@ -47,12 +47,18 @@ bool LoadDesignFile(const std::string& path, Design& out, std::string& error)
 
     try
     {
-        // Read at most one byte past the limit, so a file that grows meanwhile is refused too.
-        std::string bytes(kMaxDesignFileBytes + 1, '\0');
-        stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (stream.bad())
-            return Fail(error, std::string(kReadPrefix) + "input/output error");
-        bytes.resize(static_cast<std::size_t>(stream.gcount()));
+        // Reading stops once past the limit, so a file that grows meanwhile is refused too.
+        std::string bytes;
+        char chunk[65536];
+        while (bytes.size() <= kMaxDesignFileBytes)
+        {
+            stream.read(chunk, sizeof chunk);
+            bytes.append(chunk, static_cast<std::size_t>(stream.gcount()));
+            if (stream.bad())
+                return Fail(error, std::string(kReadPrefix) + "input/output error");
+            if (stream.eof())
+                break;
+        }
         if (bytes.size() > kMaxDesignFileBytes)
             return Fail(error, std::string(kReadPrefix) + "file is too large");
         if (bytes.empty())

@@ -39,6 +39,9 @@ std::string UserPresetDirectory()
 std::string FactoryPresetDirectoryFor(const std::string& moduleFile, bool isPluginLibrary)
 {
     std::string folder = ParentFolder(moduleFile);
+    // Without a known module folder the result would be relative to whatever the host's working folder is.
+    if (folder.empty())
+        return {};
     if (isPluginLibrary)
         folder = Join(ParentFolder(folder), "Resources");
     if (LastComponent(folder) != "Resources")

@@ -10,7 +10,8 @@ std::string UserPresetDirectory();
 std::string FactoryPresetDirectory();
 
 // The rule behind FactoryPresetDirectory, for the module file at `moduleFile`. A plug-in library lies in the
-// bundle's Contents/<architecture>/ folder, so its presets are found from that folder's parent.
+// bundle's Contents/<architecture>/ folder, so its presets are found from that folder's parent. Empty when
+// `moduleFile` names no folder.
 std::string FactoryPresetDirectoryFor(const std::string& moduleFile, bool isPluginLibrary);
 
 // The start design: Default.tbx in the factory folder when it is a regular file (links do not count), else

@@ -179,6 +179,9 @@ TEST(FactoryPresetDirectory, FollowsTheInstallationLayout)
          "/usr/lib/vst3/Tubrix.vst3/Contents/Resources/Presets"},
         {"/opt/tubrix/Tubrix-app", false, "/opt/tubrix/Resources/Presets"},
         {"/opt/Resources/Tubrix-app", false, "/opt/Resources/Presets"},
+        {"", false, ""}, // an unknown module never gives a folder relative to the working folder
+        {"", true, ""},
+        {"Tubrix-app", false, ""},
     };
     for (const FolderCase& c : cases)
         EXPECT_EQ(FactoryPresetDirectoryFor(c.module, c.plugin), c.folder) << c.module;
