@@ -1,0 +1,21 @@
+# cmake -DLIBRARY=<path> -DNM=<nm> -P check_exports.cmake: fails unless the library's dynamic symbol table
+# defines exactly GetPluginFactory, ModuleEntry and ModuleExit.
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  # Sanitizer builds add the runtime's own hooks; they are not ours.
+  if(name MATCHES "^__(asan|ubsan|sanitizer|lsan)" OR name MATCHES "^_(init|fini)$")
+    continue()
+  endif()
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "GetPluginFactory;ModuleEntry;ModuleExit")
+  message(FATAL_ERROR "${LIBRARY} shows: ${names}")
+endif()
+message(STATUS "exports: ${names}")
