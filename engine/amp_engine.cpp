@@ -197,44 +197,91 @@ void AmpEngine::Reset() {
   for (int k = 1; k < PowerAmpEq::kFilterCount; ++k) powerAmpEq_.filters[k].Settle(0.0);
 }
 
-inline double AmpEngine::ProcessSlot(double y) {
+void AmpEngine::ProcessSlots(double* y, int n) {
   // Every ramp advances whatever the section switches, so a section switched back on finds its targets.
-  double g[4], b[4], bypass[6];
-  for (int s = 0; s < 4; ++s) g[s] = gainRamps_[s].Next();
-  for (int s = 0; s < 4; ++s) b[s] = biasRamps_[s].Next();
-  for (int k = 0; k < 6; ++k) bypass[k] = bypassRamps_[k].Next();
+  // A ramp at rest gives the same value for the whole chunk; a moving one fills its lane slot by slot.
+  SmoothstepRamp* ramps[14];
+  for (int s = 0; s < 4; ++s) {
+    ramps[s] = &gainRamps_[s];
+    ramps[4 + s] = &biasRamps_[s];
+  }
+  for (int k = 0; k < 6; ++k) ramps[8 + k] = &bypassRamps_[k];
+  double rest[14];
+  bool moving[14];
+  for (int r = 0; r < 14; ++r) {
+    SmoothstepRamp& ramp = *ramps[r];
+    moving[r] = ramp.remaining > 0;
+    rest[r] = ramp.current;
+    if (moving[r]) {
+      double* lane = lanes_[r].data();
+      for (int i = 0; i < n; ++i) lane[i] = ramp.Next();
+    }
+  }
+  auto scale = [&](int r) {
+    if (moving[r]) {
+      const double* lane = lanes_[r].data();
+      for (int i = 0; i < n; ++i) y[i] = y[i] * lane[i];
+    } else {
+      const double g = rest[r];
+      for (int i = 0; i < n; ++i) y[i] = y[i] * g;
+    }
+  };
 
   for (int s = 0; s < 4; ++s) {
-    y = sectionEnabled[s] ? stages_[s].Process(y, g[s], b[s]) : y * bypass[s];
-    if (toneStackPosition == s + 1) y = sectionEnabled[4] ? toneStack_.Process(y) : y * bypass[4];
+    if (sectionEnabled[s]) {
+      PreampStage& stage = stages_[s];
+      if (moving[s] || moving[4 + s]) {
+        if (!moving[s]) std::fill_n(lanes_[s].data(), n, rest[s]);
+        if (!moving[4 + s]) std::fill_n(lanes_[4 + s].data(), n, rest[4 + s]);
+        stage.ProcessBlock<1, 1>(y, n, lanes_[s].data(), lanes_[4 + s].data());
+      } else {
+        stage.ProcessBlock<0, 0>(y, n, &rest[s], &rest[4 + s]);
+      }
+    } else {
+      scale(8 + s);
+    }
+    if (toneStackPosition == s + 1) {
+      if (sectionEnabled[4]) {
+        toneStack_.ProcessBlock(y, n);
+      } else {
+        scale(12);
+      }
+    }
   }
   if (sectionEnabled[5]) {
     // The master gain acts only through the power amp.
-    y = powerAmpEq_.Process(powerAmp_.lpf.Process(powerAmp_.Process(powerAmp_.hpf.Process(y * masterGain_))));
+    powerAmp_.ProcessBlock(y, n, masterGain_);
+    powerAmpEq_.ProcessBlock(y, n);
   } else {
-    y = y * bypass[5];
+    scale(13);
   }
-  return y;
 }
 
 bool AmpEngine::Process(const double* in, double* out, int n) {
   if (in == nullptr || out == nullptr) return false;
   if (n < 1) return true;
   DenormalGuard guard;
-  for (int i = 0; i < n; ++i) {
-    double x = in[i];
-    // One non-finite sample would stay in every filter's history for good and silence the channel.
-    if (!std::isfinite(x)) x = 0.0;
-    double v;
-    if (oversampled_) {
-      upBank_.Upsample(x, work_.data());
-      for (int j = 0; j < factor_; ++j) work_[j] = ProcessSlot(work_[j]);
-      v = downBank_.Downsample(work_.data());
-    } else {
-      v = ProcessSlot(x);
+  const int factor = oversampled_ ? factor_ : 1;
+  const int hostPerChunk = kChunkSlots / factor;
+  double* host = hostChunk_.data();
+  double* slots = slots_.data();
+  for (int pos = 0; pos < n; pos += hostPerChunk) {
+    const int m = std::min(hostPerChunk, n - pos);
+    for (int j = 0; j < m; ++j) {
+      const double x = in[pos + j];
+      // One non-finite sample would stay in every filter's history for good and silence the channel.
+      host[j] = std::isfinite(x) ? x : 0.0;
     }
-    v = dcBlocker_.Process(v);
-    out[i] = static_cast<double>(static_cast<float>(v));
+    if (factor > 1) {
+      upBank_.UpsampleBlock(host, m, slots);
+      ProcessSlots(slots, m * factor);
+      downBank_.DownsampleBlock(slots, m, host);
+    } else {
+      ProcessSlots(host, m);
+    }
+    // The DC blocker runs at the host rate, after the down bank.
+    FilterBlock(dcBlocker_, host, m);
+    for (int j = 0; j < m; ++j) out[pos + j] = static_cast<double>(static_cast<float>(host[j]));
   }
   return true;
 }

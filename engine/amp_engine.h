@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/amp_engine_banks.h"
 #include "engine/biquad.h"
 #include "engine/clipper.h"
 #include "engine/dna_parameter_table.h"
@@ -83,7 +84,11 @@ class AmpEngine {
  private:
   static int StageIndex(int stage) { return stage < 0 ? 0 : stage > 3 ? 3 : stage; }
   void UpdateStageGains();
-  double ProcessSlot(double y);
+  // Runs the inner chain over n high-rate slots (n <= kChunkSlots).
+  void ProcessSlots(double* slots, int n);
+
+  // The inner chain runs over chunks of this many slots; the ramp lanes hold one value per slot.
+  static constexpr int kChunkSlots = 256;
 
   std::array<double, 7> knobs_{50, 50, 50, 50, 50, 50, 50};
   DecodedDna decoded_{};
@@ -100,10 +105,15 @@ class AmpEngine {
   PowerAmp powerAmp_;
   ToneStack toneStack_{Biquad::kDefaultSampleRate};
   PowerAmpEq powerAmpEq_{Biquad::kDefaultSampleRate};
-  OversamplerBank upBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
-  DownsamplerBank downBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
+  EngineUpBank upBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
+  EngineDownBank downBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
   int factor_ = 1;
   std::array<double, OversamplingBank::kMaxFactor> work_{};
+  // Scratch of Process: the slots of one chunk, its host samples, and the per-slot values of the ramps
+  // that are moving (gains 0..3, biases 4..7, bypass gains 8..13).
+  std::array<double, kChunkSlots> slots_{};
+  std::array<double, kChunkSlots> hostChunk_{};
+  std::array<std::array<double, kChunkSlots>, 14> lanes_{};
   bool oversampled_ = false;
   double processingRate_ = Biquad::kDefaultSampleRate;
 };

@@ -24,6 +24,9 @@ class PowerAmp {
   void Set(double bandwidthHz, double crossoverPercent, double width, double drive, double upperHardness,
            double lowerHardness, double upperRail, double lowerRail, double couplingHz);
   double Process(double x);
+  // The engine's power-amp section over a block: buf[i] = lpf(Process(hpf(buf[i] * inputGain))), sample for
+  // sample the same as the per-sample calls.
+  void ProcessBlock(double* buf, int n, double inputGain);
   // Snaps the ramps and stops the clipper's crossfade.
   void Settle();
 
@@ -48,6 +51,8 @@ class PowerAmp {
   Biquad hpf;
 
  private:
+  static double Crossover(double x, double a, double w, double d, double t);
+
   double sampleRate_ = Biquad::kDefaultSampleRate;
   double bandwidth_ = 15000.0;
   double width_ = 10.0;
@@ -66,13 +71,9 @@ class PowerAmp {
   int n_ = 240;
 };
 
-inline double PowerAmp::Process(double x) {
-  const double t = zoneEdge_;
-  const double a = crossoverRamp_.Next();
-  const double w = widthRamp_.Next();
-  const double d = driveRamp_.Next();
+inline double PowerAmp::Crossover(double x, double a, double w, double d, double t) {
   // A zone of zero width leaves nothing between the edges: the curve tends to the driven signal itself.
-  if (!(w > 0.0)) return clipper.Process(x * d);
+  if (!(w > 0.0)) return x * d;
   const double v = x * d * t / w;
   double y;
   if (std::fabs(v) < t) {
@@ -82,5 +83,34 @@ inline double PowerAmp::Process(double x) {
   } else {
     y = v + a * (t - t * t * t);
   }
-  return clipper.Process(y * w / t);
+  return y * w / t;
+}
+
+inline double PowerAmp::Process(double x) {
+  const double a = crossoverRamp_.Next();
+  const double w = widthRamp_.Next();
+  const double d = driveRamp_.Next();
+  return clipper.Process(Crossover(x, a, w, d, zoneEdge_));
+}
+
+inline void PowerAmp::ProcessBlock(double* buf, int n, double inputGain) {
+  // Locals keep the filter and ramp state in registers across the loop.
+  Biquad h = hpf;
+  Biquad l = lpf;
+  LinearRamp amount = crossoverRamp_;
+  LinearRamp width = widthRamp_;
+  LinearRamp drive = driveRamp_;
+  const double t = zoneEdge_;
+  for (int i = 0; i < n; ++i) {
+    const double x = h.Process(buf[i] * inputGain);
+    const double a = amount.Next();
+    const double w = width.Next();
+    const double d = drive.Next();
+    buf[i] = l.Process(clipper.Process(Crossover(x, a, w, d, t)));
+  }
+  hpf = h;
+  lpf = l;
+  crossoverRamp_ = amount;
+  widthRamp_ = width;
+  driveRamp_ = drive;
 }

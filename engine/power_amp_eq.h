@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/biquad.h"
+#include "engine/filter_block.h"
 
 // The fixed equaliser after the power amp: a subsonic high-pass, the resonance low shelf, two presence high
 // shelves and a 22 kHz roll-off; the resonance and presence knobs scale the shelves' gains.
@@ -18,6 +19,9 @@ class PowerAmpEq {
   double Process(double x) {
     return filters[4].Process(filters[3].Process(filters[2].Process(filters[1].Process(filters[0].Process(x)))));
   }
+
+  // Process over a block, sample for sample the same.
+  void ProcessBlock(double* buf, int n) { FilterCascadeBlock(filters, kFilterCount, buf, n); }
 
   double SampleRate() const { return sampleRate_; }
   double Resonance() const { return resonance_; }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/biquad.h"
+#include "engine/filter_block.h"
 
 // The bass/mid/treble network: a high-pass, a bass shelf, a mid peak and a treble shelf whose corners, gains
 // and Q move between the MIN and MAX values of the DNA's tone-stack block as the knobs turn.
@@ -21,6 +22,11 @@ class ToneStack {
   // Stores the ranges and redesigns the four filters from the present knobs, with glide.
   void Set(const RangeValues& range, double outputGainDb);
   double Process(double x) { return treble.Process(mid.Process(bass.Process(hpf.Process(x)))); }
+  // Process over a block, sample for sample the same.
+  void ProcessBlock(double* buf, int n) {
+    FilterBlock2(hpf, bass, buf, n);
+    FilterBlock2(mid, treble, buf, n);
+  }
 
   const RangeValues& Range() const { return range_; }
   double OutputGainDb() const { return outputGainDb_; }
