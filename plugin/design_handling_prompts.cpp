@@ -1,0 +1,115 @@
+#include "platform/dialogs/dialogs.h"
+#include "plugin/design_handling.h"
+#include "plugin/host_state.h"
+#include "plugin/tubrix.h"
+
+// The questions and file dialogs around open, save and replace. Every box and dialog is modal:
+// its completion, and the continuation it carries, run before the call that showed it returns.
+
+void Tubrix::ConfirmDiscardChanges(std::function<void()> continuation)
+{
+    IDialogs* dialogs = OpenEditorDialogs(*this);
+    if (!dirty || !dialogs)
+    {
+        if (continuation)
+            continuation();
+        return;
+    }
+    const char* text = activePresetIsFactory ? kUnsavedFactoryChangesText : kUnsavedChangesText;
+    dialogs->ShowMessageBox(text, kUnsavedChangesCaption, EMsgBoxType::YESNOCANCEL,
+                            [this, continuation](EMsgBoxResult answer) {
+                                HandleUnsavedChangesAnswer(answer, continuation);
+                            });
+}
+
+void Tubrix::HandleUnsavedChangesAnswer(EMsgBoxResult answer, const std::function<void()>& continuation)
+{
+    switch (answer)
+    {
+    case EMsgBoxResult::YES:
+        if (activePresetIsFactory)
+            PromptSaveDesignAs(continuation, userFolder);
+        // A path restored from a project made elsewhere (or the resource address) is never
+        // written without asking: it goes through the save dialog like a design without a path.
+        else if (!IsUsableSavePath(currentDesignPath))
+            PromptSaveDesignAs(continuation, lastFolder);
+        else if (SaveDesign(currentDesignPath) && continuation)
+            continuation();
+        break;
+    case EMsgBoxResult::NO:
+        if (continuation)
+            continuation();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tubrix::PromptSaveDesignAs(std::function<void()> continuation, const std::string& startFolder)
+{
+    IDialogs* dialogs = OpenEditorDialogs(*this);
+    if (!dialogs)
+        return;
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(designMutex);
+        name = pluginState.design.name;
+    }
+    dialogs->PromptForFile(name + ".tbx", startFolder, EFileAction::Save, kDesignFileExtension,
+                           [this, continuation](const std::string& fileName, const std::string& folder) {
+                               OnSaveAsDialogResult(fileName, folder, continuation);
+                           });
+}
+
+void Tubrix::OnSaveAsDialogResult(const std::string& fileName, const std::string& folder,
+                                  const std::function<void()>& continuation)
+{
+    if (fileName.empty())
+        return;
+    const bool saved = SaveDesign(fileName);
+    if (!folder.empty())
+        lastFolder = folder;
+    if (saved && continuation)
+        continuation();
+}
+
+void Tubrix::RequestOpenDesign()
+{
+    ConfirmDiscardChanges([this] { PromptOpenDesign(); });
+}
+
+void Tubrix::PromptOpenDesign()
+{
+    IDialogs* dialogs = OpenEditorDialogs(*this);
+    if (!dialogs)
+        return;
+    dialogs->PromptForFile("", lastFolder, EFileAction::Open, kDesignFileExtension,
+                           [this](const std::string& fileName, const std::string& folder) {
+                               OnOpenDialogResult(fileName, folder);
+                           });
+}
+
+void Tubrix::OnOpenDialogResult(const std::string& fileName, const std::string& folder)
+{
+    if (fileName.empty())
+        return;
+    OpenDesign(fileName, true);
+    if (!folder.empty())
+        lastFolder = folder;
+}
+
+void Tubrix::SaveCurrentDesign()
+{
+    // Factory presets are never written over.
+    if (activePresetIsFactory)
+        return;
+    if (IsUsableSavePath(currentDesignPath))
+        SaveDesign(currentDesignPath);
+    else
+        PromptSaveDesignAs({}, userFolder);
+}
+
+void Tubrix::SaveDesignAs()
+{
+    PromptSaveDesignAs({}, presetCollection == PresetCollection::User ? userFolder : factoryFolder);
+}
