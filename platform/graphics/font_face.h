@@ -1,0 +1,50 @@
+#pragma once
+// One TrueType face: checked before use, measured here, rasterised by the renderer from the same bytes.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FontFace {
+ public:
+  // Null, with a reason in error, when the bytes are not a well-formed TrueType font: the sfnt version,
+  // the table directory and every table record must lie inside the data, and head, hhea, hmtx, cmap,
+  // loca, glyf and maxp must be present. The bytes must outlive the face.
+  static std::shared_ptr<FontFace> FromBytes(const unsigned char* data, std::size_t size, std::string* error);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  const unsigned char* Data() const { return mData; }
+  std::size_t Size() const { return mSize; }
+
+  // Ascender-to-descender height per em: the renderer sizes glyphs by that height.
+  float HeightPerEm() const { return mHeightPerEm; }
+  // Ascender (positive, above the baseline) and descender (negative) per em.
+  float AscenderPerEm() const { return mAscenderPerEm; }
+  float DescenderPerEm() const { return mDescenderPerEm; }
+
+  // Width of a UTF-8 text at em size `em` (UI units), drawn at `pixelScale` pixels per unit. Glyph advances
+  // are rounded to whole pixels one by one, as the renderer places them; malformed UTF-8 bytes are skipped.
+  float MeasureWidth(const char* text, std::size_t length, float em, float pixelScale) const;
+
+ private:
+  FontFace() = default;
+  int AdvanceUnits(unsigned codepoint) const;
+
+  const unsigned char* mData = nullptr;
+  std::size_t mSize = 0;
+  struct Info;
+  std::unique_ptr<Info> mInfo;
+  float mHeightPerEm = 1.f;
+  float mAscenderPerEm = 0.8f;
+  float mDescenderPerEm = -0.2f;
+  int mAscentUnits = 0;
+  int mDescentUnits = 0;
+  mutable std::vector<int> mAsciiAdvance;  // cache for code points below 128
+};
+
+// Decodes one UTF-8 code point at text[i]; advances i past it (past a single byte when malformed) and
+// returns false for a malformed sequence.
+bool DecodeUtf8(const char* text, std::size_t length, std::size_t& i, unsigned& codepoint);

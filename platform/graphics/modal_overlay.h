@@ -1,0 +1,102 @@
+#pragma once
+// Menus and message boxes drawn inside the editor window above the controls. While one is open it takes
+// every mouse and key event; IGraphics runs the window's events in a nested loop until it is done.
+
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/graphics/input_events.h"
+#include "platform/graphics/irect.h"
+
+class IGraphics;
+class IPopupMenu;
+
+class ModalOverlay {
+ public:
+  virtual ~ModalOverlay() = default;
+  virtual void Draw(IGraphics& g) = 0;
+  virtual void OnMouseDown(float x, float y, const IMouseMod& mod) = 0;
+  virtual void OnMouseUp(float x, float y, const IMouseMod& mod) = 0;
+  virtual void OnMouseMove(float x, float y) = 0;
+  virtual void OnKeyDown(const IKeyPress& key) = 0;
+  // Ends the overlay as dismissed (menu) or cancelled (box).
+  virtual void Cancel() = 0;
+  bool Done() const { return mDone; }
+
+ protected:
+  bool mDone = false;
+};
+
+class MenuOverlay final : public ModalOverlay {
+ public:
+  // Opens root with its top-left corner at the anchor's bottom-left, kept inside the window.
+  MenuOverlay(IGraphics& g, IPopupMenu& root, const IRECT& anchor);
+
+  void Draw(IGraphics& g) override;
+  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
+  void OnMouseMove(float x, float y) override;
+  void OnKeyDown(const IKeyPress& key) override;
+  void Cancel() override;
+
+  // The menu holding the chosen item (its chosen index set), or null when dismissed.
+  IPopupMenu* Result() const { return mResult; }
+
+  // Layout, for tests and the scripted window test: the rectangle of each item of each open level.
+  struct Level {
+    IPopupMenu* menu;
+    IRECT rect;
+    std::vector<IRECT> items;
+    int hover = -1;
+  };
+  const std::vector<Level>& Levels() const { return mLevels; }
+
+ private:
+  Level MakeLevel(IPopupMenu* menu, float x, float y, float altRight) const;
+  bool HitItem(float x, float y, int& level, int& item) const;
+  void Hover(int level, int item);
+  void Choose(int level, int item);
+  void MoveHover(int step);
+
+  IGraphics& mGraphics;
+  std::vector<Level> mLevels;
+  IPopupMenu* mResult = nullptr;
+  bool mPressedInside = false;
+};
+
+class MessageBoxOverlay final : public ModalOverlay {
+ public:
+  MessageBoxOverlay(IGraphics& g, std::string text, std::string caption, EMsgBoxType type);
+
+  void Draw(IGraphics& g) override;
+  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
+  void OnMouseMove(float x, float y) override;
+  void OnKeyDown(const IKeyPress& key) override;
+  void Cancel() override;
+
+  EMsgBoxResult Result() const { return mResult; }
+  const IRECT& ButtonRect(int i) const { return mButtons[static_cast<std::size_t>(i)].rect; }
+  int NButtons() const { return static_cast<int>(mButtons.size()); }
+  const std::string& ButtonLabel(int i) const { return mButtons[static_cast<std::size_t>(i)].label; }
+
+ private:
+  struct Button {
+    std::string label;
+    EMsgBoxResult result;
+    IRECT rect;
+  };
+  void Layout();
+
+  IGraphics& mGraphics;
+  std::string mText;
+  std::string mCaption;
+  EMsgBoxType mType;
+  std::vector<std::string> mLines;
+  std::vector<Button> mButtons;
+  IRECT mBox;
+  int mHover = -1;
+  int mPressed = -1;
+  EMsgBoxResult mResult = EMsgBoxResult::CANCEL;
+};
