@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -119,6 +120,20 @@ TEST(ModulePath, TestProgramIsTheMainProgram)
     EXPECT_TRUE(location.isMainProgram);
     EXPECT_EQ(location.file, fs::read_symlink("/proc/self/exe").string());
     EXPECT_NE(ThisModuleHandle(), nullptr);
+}
+
+TEST(ModulePath, SharedLibraryFindsItsOwnFile)
+{
+    void* library = ::dlopen(TUBRIX_MODULE_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    using Probe = const char* (*)(int*);
+    const auto probe = reinterpret_cast<Probe>(::dlsym(library, "TubrixProbeModuleFile"));
+    ASSERT_NE(probe, nullptr);
+    int isMainProgram = 1;
+    const std::string file = probe(&isMainProgram);
+    EXPECT_EQ(isMainProgram, 0);
+    EXPECT_EQ(file, fs::canonical(TUBRIX_MODULE_PROBE).string());
+    ::dlclose(library);
 }
 
 TEST(ModulePath, ParentFolder)
