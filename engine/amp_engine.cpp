@@ -197,6 +197,45 @@ void AmpEngine::Reset() {
   for (int k = 1; k < PowerAmpEq::kFilterCount; ++k) powerAmpEq_.filters[k].Settle(0.0);
 }
 
+namespace {
+
+// Shared smoothstep factors of one ramp position: for step i, a[i] = 3 - 2t and b[i] = t^2 with
+// t = min(1, (elapsed + i) / length). Ramps aimed together (a DNA change aims eight at once) share them.
+struct SmoothstepFactors {
+  int elapsed = -1;
+  int length = -1;
+  int steps = 0;
+};
+
+// Advances a moving ramp over n slots and writes the value of each into lane: exactly the values and the
+// final state that n calls of SmoothstepRamp::Next give, with the t-dependent factors taken from a and b.
+void FillRampLane(SmoothstepRamp& r, int n, double* lane, const double* a, const double* b) {
+  const int steps = std::min(n, r.remaining);
+  const double start = r.start;
+  const double span = r.target - start;
+  for (int i = 0; i < steps; ++i) lane[i] = start + span * a[i] * b[i];
+  // The last step of a ramp lands on the target exactly.
+  if (steps == r.remaining) lane[steps - 1] = r.target;
+  r.elapsed += steps;
+  r.remaining -= steps;
+  r.current = lane[steps - 1];
+  for (int i = steps; i < n; ++i) lane[i] = r.current;
+}
+
+void ComputeSmoothstepFactors(const SmoothstepRamp& r, int n, double* a, double* b) {
+  for (int i = 0; i < n; ++i) {
+    double t = 1.0;
+    if (r.length >= 1) {
+      t = static_cast<double>(r.elapsed + i) / static_cast<double>(r.length);
+      if (t > 1.0) t = 1.0;
+    }
+    a[i] = 3.0 - 2.0 * t;
+    b[i] = t * t;
+  }
+}
+
+}  // namespace
+
 void AmpEngine::ProcessSlots(double* y, int n) {
   // Every ramp advances whatever the section switches, so a section switched back on finds its targets.
   // A ramp at rest gives the same value for the whole chunk; a moving one fills its lane slot by slot.
@@ -208,14 +247,19 @@ void AmpEngine::ProcessSlots(double* y, int n) {
   for (int k = 0; k < 6; ++k) ramps[8 + k] = &bypassRamps_[k];
   double rest[14];
   bool moving[14];
+  SmoothstepFactors factors;
   for (int r = 0; r < 14; ++r) {
     SmoothstepRamp& ramp = *ramps[r];
     moving[r] = ramp.remaining > 0;
-    rest[r] = ramp.current;
     if (moving[r]) {
-      double* lane = lanes_[r].data();
-      for (int i = 0; i < n; ++i) lane[i] = ramp.Next();
+      if (ramp.elapsed != factors.elapsed || ramp.length != factors.length) {
+        ComputeSmoothstepFactors(ramp, n, factorA_.data(), factorB_.data());
+        factors.elapsed = ramp.elapsed;
+        factors.length = ramp.length;
+      }
+      FillRampLane(ramp, n, lanes_[r].data(), factorA_.data(), factorB_.data());
     }
+    rest[r] = ramp.current;
   }
   auto scale = [&](int r) {
     if (moving[r]) {

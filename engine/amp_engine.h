@@ -114,6 +114,8 @@ class AmpEngine {
   std::array<double, kChunkSlots> slots_{};
   std::array<double, kChunkSlots> hostChunk_{};
   std::array<std::array<double, kChunkSlots>, 14> lanes_{};
+  std::array<double, kChunkSlots> factorA_{};
+  std::array<double, kChunkSlots> factorB_{};
   bool oversampled_ = false;
   double processingRate_ = Biquad::kDefaultSampleRate;
 };

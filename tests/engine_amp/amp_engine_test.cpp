@@ -503,6 +503,36 @@ TEST(AmpEngine, DnaChangeGlidesOverATenthOfASecond) {
   EXPECT_EQ(e->GetPowerAmp().DriveRamp().remaining, 0);
 }
 
+TEST(AmpEngine, RampsAdvanceOneSmoothstepStepPerSlot) {
+  // Across block boundaries and at every factor, each ramp is where per-slot stepping puts it.
+  for (int factor : {1, 3, 8}) {
+    for (int samples : {1, 85, 255, 256, 257, 600, 4799 / factor, 4801 / factor + 1}) {
+      SCOPED_TRACE(factor);
+      SCOPED_TRACE(samples);
+      auto e = MakeEngine(factor);
+      e->ApplyDna(std::array<unsigned char, kDnaSize>(VariedDna()).data());
+      e->SetKnobs(80, 50, 50, 50, 50, 50, 50);
+      e->SetBypassGainDb(3, -12.0);
+      SmoothstepRamp gain = e->StageGainRamp(2);
+      SmoothstepRamp bias = e->StageBiasRamp(0);
+      SmoothstepRamp bypass = e->BypassRamp(3);
+      RunEngine(*e, TestSignal(samples));
+      for (int i = 0; i < samples * factor; ++i) {
+        gain.Next();
+        bias.Next();
+        bypass.Next();
+      }
+      EXPECT_EQ(e->StageGainRamp(2).current, gain.current);
+      EXPECT_EQ(e->StageGainRamp(2).remaining, gain.remaining);
+      EXPECT_EQ(e->StageGainRamp(2).elapsed, gain.elapsed);
+      EXPECT_EQ(e->StageBiasRamp(0).current, bias.current);
+      EXPECT_EQ(e->StageBiasRamp(0).remaining, bias.remaining);
+      EXPECT_EQ(e->BypassRamp(3).current, bypass.current);
+      EXPECT_EQ(e->BypassRamp(3).remaining, bypass.remaining);
+    }
+  }
+}
+
 TEST(AmpEngine, SwitchingDownDuringADnaCrossfadeStaysBounded) {
   auto e = MakeEngine(8);
   std::vector<double> in = TestSignal(6000);
