@@ -8,18 +8,12 @@
 #include <GL/glext.h>
 
 #include "nanovg.h"
+#define NANOVG_GL2 1
+#include "nanovg_gl.h"  // declarations only; the GL2 back end is compiled in its own unit
 #include "platform/graphics/font_face.h"
-
-// From the GL2 back end of NanoVG (compiled in its own unit).
-NVGcontext* nvgCreateGL2(int flags);
-void nvgDeleteGL2(NVGcontext* ctx);
-int nvglCreateImageFromHandleGL2(NVGcontext* ctx, GLuint textureId, int w, int h, int flags);
 
 namespace {
 
-constexpr int kAntialias = 1 << 0;       // NVG_ANTIALIAS
-constexpr int kStencilStrokes = 1 << 1;  // NVG_STENCIL_STROKES
-constexpr int kImageNoDelete = 1 << 16;  // NVG_IMAGE_NODELETE
 
 NVGcolor ToNVG(const IColor& c) {
   return nvgRGBA(static_cast<unsigned char>(c.R), static_cast<unsigned char>(c.G), static_cast<unsigned char>(c.B),
@@ -35,7 +29,7 @@ std::unique_ptr<NanoVGBackend> NanoVGBackend::Create() {
   if (!version) return nullptr;
   int major = 0;
   if (std::sscanf(version, "%d", &major) != 1 || major < 2) return nullptr;
-  NVGcontext* vg = nvgCreateGL2(kAntialias | kStencilStrokes);
+  NVGcontext* vg = nvgCreateGL2(NVG_ANTIALIAS | NVG_STENCIL_STROKES);
   if (!vg) return nullptr;
   return std::unique_ptr<NanoVGBackend>(new NanoVGBackend(vg));
 }
@@ -256,7 +250,7 @@ int NanoVGBackend::CreateLayer(int pixelWidth, int pixelHeight) {
   // The texture's first row is the picture's bottom row, so it is drawn flipped back; NanoVG renders
   // premultiplied colours into it.
   layer.image = nvglCreateImageFromHandleGL2(mVG, layer.texture, pixelWidth, pixelHeight,
-                                             NVG_IMAGE_FLIPY | NVG_IMAGE_PREMULTIPLIED | kImageNoDelete);
+                                             NVG_IMAGE_FLIPY | NVG_IMAGE_PREMULTIPLIED | NVG_IMAGE_NODELETE);
   const int id = mNextLayer++;
   mLayers[id] = layer;
   return id;
