@@ -16,7 +16,9 @@ struct EmbeddedResource
 // Null data when no resource has that name.
 EmbeddedResource FindEmbeddedResource(std::string_view name);
 
-// Adds or replaces a resource. `name` and `data` must outlive every lookup (static storage, in practice).
+// Adds or replaces a resource. Call it from code that is sure to run before the lookups (a constructor the
+// program reaches): a static registrar object in a static library is dropped by the linker when nothing else
+// in its object file is used. `data` must outlive every lookup (static storage, in practice).
 void RegisterEmbeddedResource(std::string_view name, const unsigned char* data, std::size_t size);
 
 // Removes a registered resource; built-in ones come back.

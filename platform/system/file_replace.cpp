@@ -100,7 +100,14 @@ FileReplaceResult AtomicReplaceFile(const std::string& path, const std::string& 
     };
 
     if (targetExists)
+    {
+        // The replacement is a new file: give it the old one's owner (possible only for root, a no-op for the
+        // owner) and permission bits. Neither failing is a reason to refuse the save.
+        if (::fchown(fd, targetInfo.st_uid, targetInfo.st_gid) != 0)
+        {
+        }
         (void)::fchmod(fd, targetInfo.st_mode & 07777);
+    }
     if ((faults != nullptr && faults->failWrite) || !WriteAll(fd, bytes) || ::fsync(fd) != 0)
         return abandon(true);
     const bool closed = ::close(fd) == 0;
