@@ -108,6 +108,30 @@ void BM_ApplyDna(benchmark::State& state) {
   }
 }
 
+// The same, on an engine at rest: five clipper tables filled from the present curves.
+void BM_ApplyDnaAtRest(benchmark::State& state) {
+  auto engine = MakeEngine(1);
+  const std::array<unsigned char, kDnaSize> dnas[2] = {engine->builtInDna, OtherDna(engine->builtInDna)};
+  int which = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine->Reset();
+    which ^= 1;
+    state.ResumeTiming();
+    engine->ApplyDna(dnas[which].data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// The DNA already applied: every stage re-aims at what it has, nothing starts.
+void BM_ApplyDnaUnchanged(benchmark::State& state) {
+  auto engine = MakeEngine(1);
+  for (auto _ : state) {
+    engine->ApplyDna(engine->builtInDna.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // 10 s of silence after a note: the filter histories decay towards subnormal numbers.
 void BM_SilenceTail10s(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
@@ -136,6 +160,8 @@ void BM_SilenceTail10s(benchmark::State& state) {
 BENCHMARK(BM_Steady)->ArgName("factor")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 BENCHMARK(BM_DnaChangeEveryTenthSecond)->ArgName("factor")->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 BENCHMARK(BM_ApplyDna);
+BENCHMARK(BM_ApplyDnaAtRest);
+BENCHMARK(BM_ApplyDnaUnchanged);
 BENCHMARK(BM_SilenceTail10s)->ArgName("factor")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
