@@ -282,6 +282,18 @@ TEST(AmpEngine, BanksThatCannotBeConfiguredFallBackToTheHostRate) {
   EXPECT_EQ(low->ProcessingRate(), 18000.0);
 }
 
+TEST(AmpEngine, UnusableHostRatesStillGiveFiniteOutput) {
+  for (double rate : {0.0, -48000.0, kNaN}) {
+    SCOPED_TRACE(rate);
+    for (int factor : {1, 4}) {
+      auto e = MakeEngine(factor, rate);
+      EXPECT_FALSE(e->IsOversampling());
+      EXPECT_GE(e->SmoothingLength(), 0);
+      for (double v : RunEngine(*e, TestSignal(500))) ASSERT_TRUE(std::isfinite(v));
+    }
+  }
+}
+
 TEST(AmpEngine, NonFiniteInputSamplesCountAsSilence) {
   std::vector<double> in = TestSignal(4000);
   std::vector<double> zeroed = in;
