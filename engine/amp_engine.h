@@ -108,7 +108,6 @@ class AmpEngine {
   EngineUpBank upBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
   EngineDownBank downBank_{Biquad::kDefaultSampleRate, OversamplingBank::kUpCutoffHz};
   int factor_ = 1;
-  std::array<double, OversamplingBank::kMaxFactor> work_{};
   // Scratch of Process: the slots of one chunk, its host samples, and the per-slot values of the ramps
   // that are moving (gains 0..3, biases 4..7, bypass gains 8..13).
   std::array<double, kChunkSlots> slots_{};
