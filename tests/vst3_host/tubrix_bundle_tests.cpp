@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,7 +27,7 @@ template <std::size_t N>
 bool FieldIs(const char (&field)[N], const char* text)
 {
     char expected[N] = {};
-    std::strncpy(expected, text, N);
+    std::memcpy(expected, text, std::min(std::strlen(text), N - 1));
     return std::memcmp(field, expected, N) == 0; // the text, then NULs to the end of the field
 }
 
