@@ -21,17 +21,19 @@ void ScriptedDialogs::CancelFileDialog()
 EMsgBoxResult ScriptedDialogs::ShowMessageBox(const std::string& text, const std::string& caption,
                                               EMsgBoxType type, MessageBoxCompletion completion)
 {
-    EMsgBoxResult answer = EMsgBoxResult::CANCEL;
-    if (boxAnswers.empty())
-        ++unanswered;
-    else
+    // An OK box has only one way to close: it takes no scripted answer.
+    EMsgBoxResult answer = EMsgBoxResult::OK;
+    if (type != EMsgBoxType::OK)
     {
-        answer = boxAnswers.front();
-        boxAnswers.pop_front();
+        answer = EMsgBoxResult::CANCEL;
+        if (boxAnswers.empty())
+            ++unanswered;
+        else
+        {
+            answer = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
     }
-    // An OK box has only one way to close.
-    if (type == EMsgBoxType::OK)
-        answer = EMsgBoxResult::OK;
     messageBoxes.push_back({text, caption, type, answer});
     if (completion)
         completion(answer);

@@ -39,6 +39,7 @@ public:
         bool replaceExisting = true; // the answer to the replace question, when it is asked
     };
 
+    // Answers for YES/NO/CANCEL boxes, in order; OK boxes close by themselves.
     void AnswerMessageBox(EMsgBoxResult answer);
     void AnswerFileDialog(std::string path, bool replaceExisting = true);
     void CancelFileDialog();
