@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/vst3_host/host_objects.h"
@@ -218,6 +219,37 @@ TEST(TubrixBundle, FactoryIsOnePerProcessWithCountedReferences)
     ASSERT_EQ((*again)->query_interface(again, v3_plugin_factory_3_iid, &f3), V3_OK);
     EXPECT_EQ(f3, static_cast<void*>(again));
     (*again)->unref(again);
+}
+
+TEST(TubrixBundle, ConcurrentRequestsShareTheFactoryAndCreateInTurn)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    auto getFactory = reinterpret_cast<void* (*)()>(TheModule().Symbol("GetPluginFactory"));
+    constexpr int kThreads = 6;
+    void* factories[kThreads] = {};
+    bool created[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            factories[t] = getFactory();
+            auto** f = static_cast<v3_plugin_factory_cpp**>(factories[t]);
+            void* obj = nullptr;
+            if ((*f)->v1.create_instance(f, kClassId, v3_audio_processor_iid, &obj) == V3_OK && obj)
+            {
+                created[t] = true;
+                auto** p = static_cast<v3_audio_processor_cpp**>(obj);
+                (*p)->unref(p);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(factories[t], static_cast<void*>(TheModule().Factory()));
+        EXPECT_TRUE(created[t]);
+        auto** f = static_cast<v3_plugin_factory_cpp**>(factories[t]);
+        (*f)->unref(f);
+    }
 }
 
 TEST(TubrixBundle, TwoInstancesLiveApartAndGoAway)
