@@ -79,8 +79,8 @@ const std::array<DnaParameterSpec, kDnaSize> kDnaParameterTable = {{
 }};
 
 double DecodeDnaByte(std::size_t index, unsigned char byte) {
-  const DnaParameterSpec& spec = kDnaParameterTable[std::min(index, kDnaSize - 1)];
+  const DnaParameterSpec& entry = kDnaParameterTable[std::min(index, kDnaSize - 1)];
   const double u = static_cast<double>(byte) / 255.0;
-  const double f = spec.cubic ? u * u * u : u;
-  return spec.minimum + (spec.maximum - spec.minimum) * f;
+  const double f = entry.cubic ? u * u * u : u;
+  return entry.minimum + (entry.maximum - entry.minimum) * f;
 }

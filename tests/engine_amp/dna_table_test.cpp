@@ -99,12 +99,12 @@ TEST(DnaParameterTable, EveryRowMatchesTheCircuitDocumentation) {
   ASSERT_EQ(std::size(kExpectedRows), kDnaParameterTable.size());
   for (const ExpectedRow& row : kExpectedRows) {
     SCOPED_TRACE(row.index);
-    const DnaParameterSpec& spec = kDnaParameterTable[row.index];
-    EXPECT_STREQ(spec.label, row.label);
-    EXPECT_EQ(spec.minimum, row.minimum);
-    EXPECT_EQ(spec.maximum, row.maximum);
-    EXPECT_EQ(spec.cubic != 0, row.cubic);
-    EXPECT_STREQ(spec.unit, row.unit);
+    const DnaParameterSpec& actual = kDnaParameterTable[row.index];
+    EXPECT_STREQ(actual.label, row.label);
+    EXPECT_EQ(actual.minimum, row.minimum);
+    EXPECT_EQ(actual.maximum, row.maximum);
+    EXPECT_EQ(actual.cubic != 0, row.cubic);
+    EXPECT_STREQ(actual.unit, row.unit);
   }
 }
 
