@@ -10,6 +10,7 @@
 #include "design/design_defaults.h"
 #include "design/design_file.h"
 #include "platform/dialogs/graphics_dialogs.h"
+#include "platform/graphics/igraphics.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/folders/user_data_folder.h"
 #include "platform/system/user_folders.h"
@@ -31,10 +32,9 @@ protected:
         plug = std::make_unique<Tubrix>(InstanceInfo{EIdleTimerMode::kHostDriven, 48000.0});
         plug->userFolder = UserFolder();
         plug->factoryFolder = FactoryFolder();
-        current = &dialogs;
-        SetGraphicsDialogsLookup([](IGraphics* g) -> IDialogs* {
-            return g == FakeGraphics() ? current : nullptr;
-        });
+        graphics = std::make_unique<IGraphics>(1392, 783);
+        graphics->SetDialogs(&dialogs);
+        SetGraphicsDialogsLookup([](IGraphics* g) -> IDialogs* { return &g->GetDialogs(); });
     }
 
     void TearDown() override
@@ -42,25 +42,24 @@ protected:
         if (plug)
             plug->CloseEditor();
         plug.reset();
+        graphics.reset();
         SetGraphicsDialogsLookup(nullptr);
-        current = nullptr;
         SetUserDocumentsDirectoryOverride(std::nullopt);
         SetUserDataFolderOverride(std::nullopt);
     }
 
-    // The window's graphics only has to be a distinct pointer: nothing here draws.
-    static IGraphics* FakeGraphics()
-    {
-        static char stand_in;
-        return reinterpret_cast<IGraphics*>(&stand_in);
-    }
-
+    // A window's drawing context without a window: its boxes and dialogs go to the script. No
+    // editor control is attached, so only the plug-in's own behaviour is under test.
     void OpenEditorWindow()
     {
-        plug->SetMakeGraphicsFunction([] { return FakeGraphics(); });
+        IGraphics* g = graphics.get();
+        plug->SetMakeGraphicsFunction([g] { return g; });
         plug->SetLayoutFunction([](IGraphics*) {});
-        ASSERT_EQ(plug->OpenEditor(), FakeGraphics());
+        ASSERT_EQ(plug->OpenEditor(), g);
     }
+
+    // Routes the window's boxes and dialogs to another script.
+    void AnswerFrom(ScriptedDialogs& script) { graphics->SetDialogs(&script); }
 
     std::string UserFolder() const { return root / "user"; }
     std::string FactoryFolder() const { return root / "factory"; }
@@ -129,6 +128,6 @@ protected:
 
     TempFolder root;
     ScriptedDialogs dialogs;
+    std::unique_ptr<IGraphics> graphics;
     std::unique_ptr<Tubrix> plug;
-    static inline ScriptedDialogs* current = nullptr;
 };
