@@ -573,6 +573,25 @@ void IGraphics::RunModalLoop(ModalOverlay& overlay) {
   RequestRepaint();
 }
 
+void IGraphics::BeginBusyModal() {
+  mBusyOverlays.push_back(std::make_unique<BusyOverlay>());
+  mOverlays.push_back(mBusyOverlays.back().get());
+  ++mModalDepth;
+  mCaptured = nullptr;
+  RequestRepaint();
+}
+
+void IGraphics::EndBusyModal() {
+  if (mBusyOverlays.empty()) return;
+  ModalOverlay* overlay = mBusyOverlays.back().get();
+  mOverlays.erase(std::remove(mOverlays.begin(), mOverlays.end(), overlay), mOverlays.end());
+  mBusyOverlays.pop_back();
+  --mModalDepth;
+  RequestRepaint();
+}
+
+bool IGraphics::StepModal() { return mHost && mHost->RunModalStep(); }
+
 void IGraphics::CancelModals() {
   for (ModalOverlay* overlay : mOverlays) overlay->Cancel();
 }

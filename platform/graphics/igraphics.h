@@ -204,6 +204,12 @@ class IGraphics {
   EMsgBoxResult RunMessageBoxInWindow(const std::string& text, const std::string& caption, EMsgBoxType type);
   // Nesting depth of open menus and boxes.
   int ModalDepth() const { return mModalDepth; }
+  // Modal work outside the window (a desktop dialog program): between BeginBusyModal and EndBusyModal input
+  // to the controls is blocked, and each StepModal runs the window's events and timers once. StepModal
+  // returns false when the window is going away (or there is none), and the work should then stop.
+  void BeginBusyModal();
+  void EndBusyModal();
+  bool StepModal();
   // Ends every open menu and box as dismissed or cancelled (the window is going away).
   void CancelModals();
   // The open menu or box, drawn above the controls; null when none.
@@ -247,6 +253,7 @@ class IGraphics {
   std::unique_ptr<IDialogs> mOwnDialogs;
   MenuResponder* mMenuResponder = nullptr;
   std::vector<ModalOverlay*> mOverlays;
+  std::vector<std::unique_ptr<ModalOverlay>> mBusyOverlays;
   int mModalDepth = 0;
   bool mRepaintRequested = true;
   bool mInDraw = false;

@@ -350,3 +350,5 @@ void MessageBoxOverlay::Cancel() {
   mDone = true;
   mGraphics.RequestRepaint();
 }
+
+void BusyOverlay::Draw(IGraphics& g) { g.FillRect(IColor(60, 0, 0, 0), g.GetBounds()); }

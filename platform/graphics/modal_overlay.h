@@ -100,3 +100,14 @@ class MessageBoxOverlay final : public ModalOverlay {
   int mPressed = -1;
   EMsgBoxResult mResult = EMsgBoxResult::CANCEL;
 };
+
+// Covers the window while a desktop dialog program is open: a light shade that takes every event.
+class BusyOverlay final : public ModalOverlay {
+ public:
+  void Draw(IGraphics& g) override;
+  void OnMouseDown(float, float, const IMouseMod&) override {}
+  void OnMouseUp(float, float, const IMouseMod&) override {}
+  void OnMouseMove(float, float) override {}
+  void OnKeyDown(const IKeyPress&) override {}
+  void Cancel() override { mDone = true; }
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The editor's on-screen window: a pugl view with an OpenGL context, either a top-level window (the
+// stand-alone program) or a child of a host's X11 window (the VST3 editor). It shows one IGraphics,
+// turns the X event stream into the context's input calls, repaints on a 20 ms frame when a control
+// asked for it, and provides clipboard, cursor, URL opening, dialogs and the nested loops of modal UI.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/window_host.h"
+#include "pugl/pugl.h"
+
+class IGraphics;
+class IPlugAPIBase;
+class DesktopDialogs;
+class NanoVGBackend;
+
+struct EditorWindowOptions {
+  std::string title = "Tubrix";
+  // The host's X11 window to live in; 0 opens a top-level window.
+  std::uintptr_t parentWindow = 0;
+  bool resizable = true;
+  // Run every 20 ms by the loops the window runs itself (RunUntilClosed and the nested loops of menus,
+  // boxes and file dialogs). A host that drives the idle timer from its own run loop keeps doing so
+  // outside them.
+  std::function<void()> idleTick;
+  // The context asked for a new window size (pixels). Embedded windows pass it to the host; without a
+  // function the window resizes itself.
+  std::function<void(int width, int height)> resizeRequest;
+  // The user asked to close the top-level window.
+  std::function<void()> closeRequest;
+};
+
+class EditorWindow final : public GraphicsWindowHost {
+ public:
+  // Opens plug's editor: the plug-in's make-graphics and layout functions build the context (OpenEditor),
+  // the window takes its size and limits, and the plug-in's resize hooks are installed. Without an idle
+  // function, a plug-in whose idle timer is host-driven is ticked by the window's own loops.
+  // Null, with the reason in error, when there is no display or no editor.
+  static std::unique_ptr<EditorWindow> Open(IPlugAPIBase& plug, EditorWindowOptions options,
+                                            std::string* error = nullptr);
+  // Shows a context built by the caller (tests, tools); the window owns it.
+  static std::unique_ptr<EditorWindow> OpenGraphics(std::unique_ptr<IGraphics> graphics,
+                                                    EditorWindowOptions options, std::string* error = nullptr);
+
+  // Closes: the plug-in's OnUIClose (for Open), then the context and its controls, then the window. Must
+  // not run while a modal is open (see CanCloseNow); a host that closes the view then should wait.
+  ~EditorWindow() override;
+  EditorWindow(const EditorWindow&) = delete;
+  EditorWindow& operator=(const EditorWindow&) = delete;
+
+  IGraphics& Graphics() { return *mGraphics; }
+  // The X11 window id of the view.
+  std::uintptr_t NativeWindow() const;
+  // The X connection's file descriptor, for a host run loop to watch.
+  int ConnectionFd() const;
+
+  // Handles every pending event without waiting and paints when needed (host run loops call it when the
+  // descriptor is readable and on their timer).
+  void Pump();
+  // Runs events, the idle function every 20 ms and paints until the user closes the window (stand-alone).
+  void RunUntilClosed();
+  // Runs for about `seconds` (tests).
+  void RunFor(double seconds);
+  bool CloseRequested() const { return mCloseRequested; }
+  // False while a menu, box or dialog is open: destroying the window then would pull it from under them.
+  bool CanCloseNow() const;
+
+  // The host resized the window it gave us (pixels); the context follows.
+  void SetWindowSize(int width, int height);
+
+  // GraphicsWindowHost
+  void RequestRepaint() override;
+  void SetCursor(ECursor cursor) override;
+  bool SetClipboardText(const std::string& text) override;
+  bool GetClipboardText(std::string& text) override;
+  bool OpenURL(const std::string& url) override;
+  bool RunModalStep() override;
+  void ResizeWindow(int pixelWidth, int pixelHeight) override;
+
+ private:
+  EditorWindow() = default;
+  bool Create(std::string* error);
+  static PuglStatus OnEventThunk(PuglView* view, const PuglEvent* event);
+  void OnEvent(const PuglEvent& event);
+  void Step(double maxWait);
+  void PaintIfNeeded();
+  void DispatchKey(int vk, const char* utf8, std::uint32_t mods, double x, double y, std::uint32_t keycode);
+  void FlushPendingKey();
+  void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
+  void SetIcon();
+
+  EditorWindowOptions mOptions;
+  IPlugAPIBase* mPlug = nullptr;
+  std::unique_ptr<IGraphics> mOwnedGraphics;
+  IGraphics* mGraphics = nullptr;
+  std::unique_ptr<DesktopDialogs> mDialogs;
+  std::unique_ptr<NanoVGBackend> mBackend;
+  PuglView* mView = nullptr;
+  bool mCloseRequested = false;
+  bool mNeedsPaint = true;
+  double mNextTick = 0.0;
+  int mOwnLoopDepth = 0;
+
+  // Mouse state
+  bool mLeftHeld = false;
+  bool mRightHeld = false;
+  double mLastX = 0.0, mLastY = 0.0;
+  double mLastPressTime = -1.0;
+  double mLastPressX = 0.0, mLastPressY = 0.0;
+  std::uint32_t mLastPressButton = 0;
+
+  // A character key waits for its text event.
+  struct PendingKey {
+    bool active = false;
+    int vk = 0;
+    std::uint32_t key = 0;
+    std::uint32_t mods = 0;
+    std::uint32_t keycode = 0;
+    double x = 0.0, y = 0.0;
+  } mPendingKey;
+
+  // Clipboard reading
+  enum class PasteState { Idle, Waiting, Done, Failed } mPaste = PasteState::Idle;
+  std::string mPasteText;
+};
