@@ -153,13 +153,13 @@ TEST_F(PresetBrowsing, ChoosingFromTheMenu)
     OpenEditorWindow();
     Rename("b edited");
     ScriptedDialogs deleting;
-    current = &deleting;
+    AnswerFrom(deleting);
     deleting.AnswerMessageBox(EMsgBoxResult::NO);
     std::filesystem::remove(User("a.tbx")); // the list the menu showed still holds it
     plug->RequestPresetByIndex(0);
     EXPECT_EQ(WorkingName(), "b edited");
     EXPECT_EQ(deleting.MessageBoxes().size(), 1u);
-    current = &dialogs;
+    AnswerFrom(dialogs);
 }
 
 TEST_F(PresetBrowsing, NewFromTheFactoryListLandsInTheUserList)

@@ -49,7 +49,7 @@ TEST_F(UnsavedChanges, AnswersToTheQuestion)
         WriteDesign(User("a.tbx"), "Alpha");
         EditPreset(PresetCollection::User, "Alpha");
         ScriptedDialogs answers;
-        current = &answers;
+        AnswerFrom(answers);
         answers.AnswerMessageBox(c.answer);
         plug->StepPreset(+1);
         ASSERT_EQ(answers.MessageBoxes().size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(UnsavedChanges, AnswersToTheQuestion)
         EXPECT_EQ(NameInFile(User("a.tbx")), c.alphaInFile);
         EXPECT_EQ(WorkingName(), c.actionRuns ? "Beta" : "Alpha edited");
         EXPECT_EQ(plug->dirty, !c.actionRuns);
-        current = &dialogs;
+        AnswerFrom(dialogs);
     }
 }
 
