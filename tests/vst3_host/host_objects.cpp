@@ -195,7 +195,9 @@ Module::Module(const std::string& bundlePath)
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vst3") == 0)
         name.resize(name.size() - 5);
     libraryPath += name + ".so";
-    mHandle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The library stays mapped after dlclose, as in hosts that never unload: the leak checker at exit
+    // cannot walk the thread-local storage of an unmapped library.
+    mHandle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mHandle)
     {
         const char* e = dlerror();
