@@ -133,10 +133,8 @@ inline double Biquad::Process(double x) {
   if (gliding) GlideStep();
   const BiquadCoefficients& c = current_;
   BiquadHistory& h = history_;
-  // The terms from the history are summed before the new input's term is added: in a chain of filters the
-  // input then passes each one through a single multiply and add instead of waiting on all five terms.
-  const double fromHistory = c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
-  const double y = c.b0 * x + fromHistory;
+  // Summed strictly left to right as the direct form is written, so that every build gives the same numbers.
+  const double y = c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
   h.x2 = h.x1;
   h.x1 = x;
   h.y2 = h.y1;
