@@ -10,48 +10,19 @@ namespace
 constexpr const char* kUserAgent = "Tubrix/1.0";
 constexpr std::size_t kMaxBodyBytes = 1024;
 constexpr std::size_t kMaxVersionLength = 32;
-} // namespace
 
-UpdateCheckData::~UpdateCheckData()
-{
-    abortRequested.store(true, std::memory_order_release);
-    if (worker.joinable())
-        worker.join();
-}
+bool FetchLatestVersionFrom(const UpdateCheckConfig& config, std::string& out);
 
-UpdateCheckData& TheUpdateCheckData()
-{
-    static UpdateCheckData data;
-    return data;
-}
-
-void StartUpdateCheck()
-{
-    if (!GetUpdateCheckConfig().enabled)
-        return;
-    UpdateCheckData& data = TheUpdateCheckData();
-    bool expected = false;
-    if (!data.started.compare_exchange_strong(expected, true))
-        return;
-    try
-    {
-        data.worker = std::thread(&RunUpdateCheck);
-    }
-    catch (...)
-    {
-        // No thread today; the next constructor tries again.
-        data.started.store(false);
-    }
-}
-
-void RunUpdateCheck()
+// The worker takes its own copy of the configuration, so nothing it reads can be destroyed
+// under it while the process ends.
+void RunUpdateCheckWith(const UpdateCheckConfig& config)
 {
     UpdateCheckData& data = TheUpdateCheckData();
     std::string latest;
     bool ok = false;
     try
     {
-        ok = FetchLatestVersion(latest);
+        ok = FetchLatestVersionFrom(config, latest);
     }
     catch (...)
     {
@@ -74,9 +45,8 @@ void RunUpdateCheck()
     data.done.store(true, std::memory_order_release);
 }
 
-bool FetchLatestVersion(std::string& out)
+bool FetchLatestVersionFrom(const UpdateCheckConfig& config, std::string& out)
 {
-    const UpdateCheckConfig config = GetUpdateCheckConfig();
     HttpsGetRequest request;
     request.host = config.host;
     request.port = config.port;
@@ -92,21 +62,69 @@ bool FetchLatestVersion(std::string& out)
     if (result.outcome != HttpsGetOutcome::Done || result.status != 200)
         return false;
 
+    std::string version;
     try
     {
         const nlohmann::json doc = nlohmann::json::parse(result.body);
         if (!doc.is_object())
             return false;
-        const auto version = doc.find("current_version");
-        if (version == doc.end() || !version->is_string())
+        const auto found = doc.find("current_version");
+        if (found == doc.end() || !found->is_string())
             return false;
-        out = version->get<std::string>();
+        version = found->get<std::string>();
     }
     catch (const nlohmann::json::exception&)
     {
         return false;
     }
-    return !out.empty() && out.size() <= kMaxVersionLength;
+    if (version.empty() || version.size() > kMaxVersionLength)
+        return false;
+    out = version;
+    return true;
+}
+} // namespace
+
+UpdateCheckData::~UpdateCheckData()
+{
+    abortRequested.store(true, std::memory_order_release);
+    if (worker.joinable())
+        worker.join();
+}
+
+UpdateCheckData& TheUpdateCheckData()
+{
+    static UpdateCheckData data;
+    return data;
+}
+
+void StartUpdateCheck()
+{
+    const UpdateCheckConfig config = GetUpdateCheckConfig();
+    if (!config.enabled)
+        return;
+    UpdateCheckData& data = TheUpdateCheckData();
+    bool expected = false;
+    if (!data.started.compare_exchange_strong(expected, true))
+        return;
+    try
+    {
+        data.worker = std::thread([config] { RunUpdateCheckWith(config); });
+    }
+    catch (...)
+    {
+        // No thread today; the next constructor tries again.
+        data.started.store(false);
+    }
+}
+
+void RunUpdateCheck()
+{
+    RunUpdateCheckWith(GetUpdateCheckConfig());
+}
+
+bool FetchLatestVersion(std::string& out)
+{
+    return FetchLatestVersionFrom(GetUpdateCheckConfig(), out);
 }
 
 void StopUpdateCheck()
