@@ -58,6 +58,8 @@ public:
     void ComputeToneStackResponses();
     void ComputePowerAmpResponse();
     void ComputePreampTransferCurves();
+    // The power-amp transfer curve of the stored DNA; ComputePowerAmpTransferCurve feeds it the editor's.
+    void ComputePowerAmpTransfer();
 
     static void ConfigureFilter(Biquad& filter, double rate, double frequency, double q, double gainDb,
                                 BiquadType type);
