@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+
+#include "platform/dialogs/graphics_dialogs.h"
 
 #include "platform/graphics/font_face.h"
 #include "platform/graphics/graphics_resources.h"
@@ -31,6 +34,10 @@ IGraphics::IGraphics(int width, int height, float drawScale)
       mBackend(mOwnBackend.get()) {
   RegisterGraphicsResources();
   mOwnDialogs = std::make_unique<InWindowDialogs>(*this);
+  // Plug-in code reaches an editor's dialogs through this lookup without knowing IGraphics.
+  static std::once_flag lookupInstalled;
+  std::call_once(lookupInstalled,
+                 [] { SetGraphicsDialogsLookup([](IGraphics* g) -> IDialogs* { return &g->GetDialogs(); }); });
 }
 
 IGraphics::~IGraphics() {
