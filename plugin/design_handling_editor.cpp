@@ -1,8 +1,24 @@
 #include "plugin/design_handling_editor.h"
 
-// The editor control is not part of the build yet, so there is no editor to write into and the
-// plug-in never holds a non-null editor pointer. These become the setter calls once it is.
+#include "editor/tubrix_gui_control.h"
 
-void RefreshEditorDesign(TubrixGUIControl&, const Design&, int, const std::vector<double>&) {}
+void RefreshEditorDesign(TubrixGUIControl& editor, const Design& design, int oversampling,
+                         const std::vector<double>& playerValues)
+{
+    editor.SetDesignName(design.name);
+    editor.SetDesignDescription(design.description);
+    editor.SetSectionsEnabled(design.sections);
+    editor.SetSectionBypassGains(design.bypassGainDb);
+    editor.SetDna(design.dna);
+    editor.SetKnobs(design.knobs);
+    editor.SetOversampling(oversampling);
+    editor.SetToneStackPosition(design.toneStackPosition);
+    editor.SetTrims(design.inputGainDb, design.outputGainDb);
+    editor.SetUserControlsScript(design.script, playerValues);
+}
 
-void PushPresetBrowserView(TubrixGUIControl&, const PresetBrowserView&) {}
+void PushPresetBrowserView(TubrixGUIControl& editor, const PresetBrowserView& view)
+{
+    editor.SetPresetBrowserState(view.names, view.factoryCollection, view.activePresetFactory, view.modified,
+                                 view.folderExists, view.selected, view.count, view.shownName);
+}

@@ -1,36 +1,17 @@
 #include "plugin/settings_file.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <system_error>
 
+#include "editor/theme_palette.h"
 #include "platform/folders/replace_file.h"
 #include "platform/folders/user_data_folder.h"
 #include "plugin/update_check.h"
 
 namespace
 {
-std::mutex themeLinkMutex;
-SettingsThemeLink themeLink;
-std::atomic<bool> fallbackDarkTheme{false};
-
-SettingsThemeLink CurrentThemeLink()
-{
-    std::lock_guard<std::mutex> lock(themeLinkMutex);
-    return themeLink;
-}
-
-void ApplyThemeSetting(bool dark)
-{
-    const SettingsThemeLink link = CurrentThemeLink();
-    if (link.applyTheme)
-        link.applyTheme(dark);
-    else
-        fallbackDarkTheme.store(dark);
-}
-
 // "settingsVersion" read as an integer. The full value is checked first: a plain narrowing
 // would let 4294967297 pass as 1.
 bool IsVersionOne(const nlohmann::json& version)
@@ -49,18 +30,6 @@ bool IsVersionOne(const nlohmann::json& version)
     return false;
 }
 } // namespace
-
-void SetSettingsThemeLink(SettingsThemeLink link)
-{
-    std::lock_guard<std::mutex> lock(themeLinkMutex);
-    themeLink = link;
-}
-
-bool SettingsDarkTheme()
-{
-    const SettingsThemeLink link = CurrentThemeLink();
-    return link.isDarkTheme ? link.isDarkTheme() : fallbackDarkTheme.load();
-}
 
 std::string GetLocalAppDataFolder()
 {
@@ -90,9 +59,9 @@ void ApplySettingsJson(const nlohmann::json& doc)
     {
         const auto& text = theme->get_ref<const std::string&>();
         if (text == "dark")
-            ApplyThemeSetting(true);
+            ApplyTheme(true);
         else if (text == "light")
-            ApplyThemeSetting(false);
+            ApplyTheme(false);
     }
 
     const auto date = doc.find("lastUpdateNoticeDate");
@@ -132,7 +101,7 @@ std::string SettingsFileText()
     nlohmann::json doc = nlohmann::json::object();
     doc["format"] = PluginSettings::kFormat;
     doc["settingsVersion"] = PluginSettings::kSettingsVersion;
-    doc["theme"] = SettingsDarkTheme() ? "dark" : "light";
+    doc["theme"] = darkTheme ? "dark" : "light";
     {
         UpdateCheckData& data = TheUpdateCheckData();
         std::lock_guard<std::mutex> lock(data.updateMutex);

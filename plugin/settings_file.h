@@ -31,16 +31,3 @@ std::string SettingsFileText();
 
 // Replaces the file with the current process-wide values. Silent on every failure.
 void SaveSettings();
-
-// The theme lives in the editor's palette. The editor hands its switch and its flag over here
-// so that the settings reader does not depend on the editor; until it does, the theme is kept
-// in a flag of this file, so reading and writing the file still round-trips it.
-struct SettingsThemeLink
-{
-    void (*applyTheme)(bool dark) = nullptr;
-    bool (*isDarkTheme)() = nullptr;
-};
-void SetSettingsThemeLink(SettingsThemeLink link);
-
-// The theme in force as the settings file sees it.
-bool SettingsDarkTheme();

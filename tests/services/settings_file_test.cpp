@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "editor/theme_palette.h"
 #include "platform/folders/user_data_folder.h"
 #include "plugin/settings_file.h"
 #include "plugin/update_check.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-bool testDark = false;
-int themeCalls = 0;
 
 class SettingsFile : public ::testing::Test
 {
@@ -19,18 +18,12 @@ protected:
     void SetUp() override
     {
         SetUserDataFolderOverride(folder.Path().string());
-        testDark = false;
-        themeCalls = 0;
-        SetSettingsThemeLink({[](bool dark) {
-                                  testDark = dark;
-                                  ++themeCalls;
-                              },
-                              [] { return testDark; }});
+        ApplyTheme(false);
         SetNoticeDate("");
     }
     void TearDown() override
     {
-        SetSettingsThemeLink({});
+        ApplyTheme(false);
         SetUserDataFolderOverride(std::nullopt);
         SetNoticeDate("");
     }
@@ -67,7 +60,7 @@ TEST_F(SettingsFile, SavesTheFourKeysInOrder)
                                              "  \"settingsVersion\": 1,\n"
                                              "  \"theme\": \"light\"\n"
                                              "}\n");
-    testDark = true;
+    ApplyTheme(true);
     SetNoticeDate("2026-12-21");
     SaveSettings();
     EXPECT_EQ(ReadWholeFile(SettingsPath()), "{\n"
@@ -85,77 +78,75 @@ struct LoadCase
     bool startDark;
     bool dark;
     const char* date;
-    int themeCalls;
 };
 
 TEST_F(SettingsFile, LoadAppliesOnlyAValidDocument)
 {
     const LoadCase cases[] = {
         {"dark, no date", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"})", false,
-         true, "", 1},
+         true, ""},
         {"light from dark, with date",
          R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"light","lastUpdateNoticeDate":"2026-01-02"})",
-         true, false, "2026-01-02", 1},
+         true, false, "2026-01-02"},
         {"version 2", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":2,"theme":"dark","lastUpdateNoticeDate":"x"})",
-         false, false, "", 0},
+         false, false, ""},
         {"format one character off",
-         R"({"format":"com.brenvale.tubrix.setting5","settingsVersion":1,"theme":"dark"})", false, false, "", 0},
+         R"({"format":"com.brenvale.tubrix.setting5","settingsVersion":1,"theme":"dark"})", false, false, ""},
         {"version as text", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":"1","theme":"dark"})",
-         false, false, "", 0},
-        {"format not a text", R"({"format":7,"settingsVersion":1,"theme":"dark"})", false, false, "", 0},
-        {"no format", R"({"settingsVersion":1,"theme":"dark"})", false, false, "", 0},
-        {"no version", R"({"format":"com.brenvale.tubrix.settings","theme":"dark"})", false, false, "", 0},
+         false, false, ""},
+        {"format not a text", R"({"format":7,"settingsVersion":1,"theme":"dark"})", false, false, ""},
+        {"no format", R"({"settingsVersion":1,"theme":"dark"})", false, false, ""},
+        {"no version", R"({"format":"com.brenvale.tubrix.settings","theme":"dark"})", false, false, ""},
         {"version that wraps to 1", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":4294967297,"theme":"dark"})",
-         false, false, "", 0},
+         false, false, ""},
         {"theme in other letter case",
          R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"Dark","lastUpdateNoticeDate":"2026-03-04"})",
-         false, false, "2026-03-04", 0},
+         false, false, "2026-03-04"},
         {"theme not a text, date not a text",
          R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":true,"lastUpdateNoticeDate":20260304})",
-         true, true, "", 0},
-        {"not an object", R"(["com.brenvale.tubrix.settings",1,"dark"])", false, false, "", 0},
+         true, true, ""},
+        {"not an object", R"(["com.brenvale.tubrix.settings",1,"dark"])", false, false, ""},
         {"malformed", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark")", false, false,
-         "", 0},
+         ""},
         {"trailing text", R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"} x)", false,
-         false, "", 0},
-        {"empty file", "", false, false, "", 0},
+         false, ""},
+        {"empty file", "", false, false, ""},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        testDark = c.startDark;
-        themeCalls = 0;
+        ApplyTheme(c.startDark);
         SetNoticeDate("");
         WriteWholeFile(SettingsPath(), c.text);
         LoadSettings();
-        EXPECT_EQ(testDark, c.dark);
+        EXPECT_EQ(darkTheme, c.dark);
+        // The whole palette follows, not only the flag.
+        EXPECT_EQ(ThemePalette, c.dark ? kDarkTheme : kLightTheme);
         EXPECT_EQ(NoticeDate(), c.date);
-        EXPECT_EQ(themeCalls, c.themeCalls);
     }
 }
 
 TEST_F(SettingsFile, SavedFileLoadsBackInANewProcess)
 {
-    testDark = true;
+    ApplyTheme(true);
     SetNoticeDate("2026-12-20");
     SaveSettings();
-    testDark = false;
+    ApplyTheme(false);
     SetNoticeDate("");
     LoadSettings();
-    EXPECT_TRUE(testDark);
+    EXPECT_TRUE(darkTheme);
     EXPECT_EQ(NoticeDate(), "2026-12-20");
 }
 
 TEST_F(SettingsFile, MissingOrUnreadableFileChangesNothing)
 {
-    testDark = true;
+    ApplyTheme(true);
     SetNoticeDate("2026-05-06");
     LoadSettings(); // no file yet
     std::filesystem::create_directory(SettingsPath()); // a folder by the file's name
     LoadSettings();
-    EXPECT_TRUE(testDark);
+    EXPECT_TRUE(darkTheme);
     EXPECT_EQ(NoticeDate(), "2026-05-06");
-    EXPECT_EQ(themeCalls, 0);
 
     // Saving cannot replace that folder; it stays as it was and nothing else appears.
     SaveSettings();
@@ -188,25 +179,11 @@ TEST_F(SettingsFile, NoFolderTouchesNoDisk)
 {
     SetUserDataFolderOverride(std::string());
     EXPECT_EQ(GetSettingsFilePath(), "");
-    testDark = true;
+    ApplyTheme(true);
     LoadSettings();
     SaveSettings();
-    EXPECT_TRUE(testDark);
+    EXPECT_TRUE(darkTheme);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 
-TEST(SettingsFileWithoutEditor, ThemeRoundTripsThroughTheFallbackFlag)
-{
-    TempFolder folder;
-    SetUserDataFolderOverride(folder.Path().string());
-    SetSettingsThemeLink({});
-    WriteWholeFile(folder / "Brenvale.Tubrix.settings.json",
-                   R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"dark"})");
-    LoadSettings();
-    EXPECT_TRUE(SettingsDarkTheme());
-    EXPECT_NE(SettingsFileText().find("\"theme\": \"dark\""), std::string::npos);
-    ApplySettingsJson(nlohmann::json::parse(R"({"format":"com.brenvale.tubrix.settings","settingsVersion":1,"theme":"light"})"));
-    EXPECT_FALSE(SettingsDarkTheme());
-    SetUserDataFolderOverride(std::nullopt);
-}
 } // namespace
