@@ -218,3 +218,27 @@ TEST(AudioProcessing, MidiIntakeTakesOnlyControlChanges)
     EXPECT_EQ(plug.GetMidiCCState(128), 0u);
 }
 } // namespace
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+
+namespace
+{
+TEST(AudioProcessing, BlockRunsWithSubnormalsFlushedAndRestoresTheCallersMode)
+{
+    TestHost host(1, 1);
+    ForceRunning(host);
+    host.plug->engines.reset(); // the input reaches the output through the trims and the clamp only
+    host.plug->inputTrimGain.store(1.0);
+    host.plug->outputTrimGain.store(1.0);
+    const unsigned before = _mm_getcsr();
+    _mm_setcsr(before & ~0x8040u); // the host's own mode: subnormals kept
+    host.Block(4, [](int, long) { return 1e-310; });
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(before);
+    for (double v : host.out[0])
+        EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(after & 0x8040u, 0u);
+}
+} // namespace
+#endif
