@@ -469,8 +469,11 @@ void EditorWindow::SetCursor(ECursor cursor) {
 }
 
 bool EditorWindow::SetClipboardText(const std::string& text) {
-  if (!mView) return false;
-  return puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
+  if (!mView || !gWorld) return false;
+  const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
+  // Other programs ask the X server who owns the clipboard: the claim must reach it now.
+  if (auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld))) XFlush(display);
+  return ok;
 }
 
 bool EditorWindow::GetClipboardText(std::string& text) {

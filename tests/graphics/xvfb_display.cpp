@@ -1,5 +1,6 @@
 #include "xvfb_display.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -17,6 +18,14 @@ extern char** environ;
 
 namespace {
 pid_t gServer = 0;
+
+// Mesa unloads its GL driver before a sanitizer build's leak check runs, and the check then cannot name
+// the driver's own allocations; kept loaded, they match the suppressions the test is run with.
+__attribute__((constructor)) void KeepGlDriverLoaded() {
+  for (const char* driver : {"swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    if (dlopen(driver, RTLD_NOW | RTLD_NODELETE | RTLD_LOCAL)) break;
+  }
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
