@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 #include "platform/plugin/plugin_base.h"
@@ -22,6 +23,23 @@ public:
     // Wraps `plug` (which must not be null). Null when memory runs out; `plug` is destroyed then.
     // The effect holds one reference, given to the caller.
     static Vst3Effect* Create(std::unique_ptr<IPlugAPIBase> plug) noexcept;
+
+    // Builds a plug-in with `make` and wraps it; returns the audio-processor interface holding the one
+    // reference, or null when `make` throws or returns null or memory runs out. Nothing escapes.
+    template <class Make>
+    static v3_funknown** CreateInstance(Make&& make) noexcept
+    {
+        try
+        {
+            std::unique_ptr<IPlugAPIBase> plug = make();
+            Vst3Effect* effect = plug ? Create(std::move(plug)) : nullptr;
+            return effect ? reinterpret_cast<v3_funknown**>(effect->Processor()) : nullptr;
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
 
     // The interfaces as the host sees them. None of them adds a reference.
     v3_funknown** Unknown() { return reinterpret_cast<v3_funknown**>(&mComponent); }

@@ -52,16 +52,17 @@ v3_funknown** CreatePluginInstance(void*)
     try
     {
         std::lock_guard<std::mutex> lock(CreationMutex());
-        // No host run loop reaches a plug-in without an open view, so the base's own timer thread
-        // drives the idle tick.
-        auto plug = std::make_unique<Tubrix>(InstanceInfo{EIdleTimerMode::kThread, 48000.0});
-        tubrix::vst3::Vst3Effect* effect = tubrix::vst3::Vst3Effect::Create(std::move(plug));
-        return effect ? reinterpret_cast<v3_funknown**>(effect->Processor()) : nullptr;
+        // A construction that throws must not unwind into the host: it yields no instance, and the
+        // lock and the object's memory are given back on the way out.
+        return tubrix::vst3::Vst3Effect::CreateInstance([] {
+            // No host run loop reaches a plug-in without an open view, so the base's own timer
+            // thread drives the idle tick.
+            return std::make_unique<Tubrix>(InstanceInfo{EIdleTimerMode::kThread, 48000.0});
+        });
     }
     catch (...)
     {
-        // A construction that throws must not unwind into the host: it simply yields no instance.
-        return nullptr;
+        return nullptr; // the lock itself could not be taken
     }
 }
 

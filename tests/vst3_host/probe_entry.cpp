@@ -11,15 +11,7 @@ namespace
 {
 v3_funknown** CreateProbe(void*)
 {
-    try
-    {
-        auto* effect = tubrix::vst3::Vst3Effect::Create(std::make_unique<ProbePlugin>());
-        return effect ? reinterpret_cast<v3_funknown**>(effect->Processor()) : nullptr;
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    return tubrix::vst3::Vst3Effect::CreateInstance([] { return std::make_unique<ProbePlugin>(); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/vst3/vst3_effect.h"
 #include "platform/vst3/vst3_parameters.h"
@@ -76,6 +77,24 @@ TEST(Vst3Wrapper, AnswersEachInterfaceAndCountsReferences)
         EXPECT_EQ(ProbePlugin::alive.load(), before + 1);
     }
     EXPECT_EQ(ProbePlugin::alive.load(), before); // the last release destroyed the plug-in
+}
+
+TEST(Vst3Wrapper, ConstructionThatThrowsGivesNoInstance)
+{
+    const int before = ProbePlugin::alive.load();
+    EXPECT_EQ(Vst3Effect::CreateInstance([]() -> std::unique_ptr<IPlugAPIBase> { throw std::runtime_error("no"); }),
+              nullptr);
+    EXPECT_EQ(Vst3Effect::CreateInstance([] { return std::unique_ptr<IPlugAPIBase>(); }), nullptr);
+    EXPECT_EQ(ProbePlugin::alive.load(), before);
+
+    v3_funknown** made = Vst3Effect::CreateInstance([] { return std::make_unique<ProbePlugin>(); });
+    ASSERT_NE(made, nullptr);
+    void* processor = nullptr;
+    ASSERT_EQ((*made)->query_interface(made, v3_audio_processor_iid, &processor), V3_OK);
+    EXPECT_EQ(processor, static_cast<void*>(made)); // the audio-processor interface is what comes back
+    EXPECT_EQ((*made)->unref(made), 1u);
+    EXPECT_EQ((*made)->unref(made), 0u);
+    EXPECT_EQ(ProbePlugin::alive.load(), before);
 }
 
 TEST(Vst3Wrapper, InitialisesOnceAndGivesBackTheHostContext)
