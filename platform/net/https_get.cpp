@@ -124,6 +124,11 @@ HttpsGetResult HttpsGet(const HttpsGetRequest& request, const std::atomic<bool>&
     // Loopback never goes through a proxy; other hosts follow the system's proxy settings.
     set(curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"));
     set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // An aborted request must not wait for a name lookup still running on the library's own
+    // thread: at unload that wait could outlast the module. Older libraries simply wait.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
     set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count())));
     // The loop below enforces the deadline; the library's own limit is only a backstop behind it.
     set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()) + 1000L));
