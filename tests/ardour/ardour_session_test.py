@@ -18,6 +18,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECONDS = 3.0  # the plug-in's start-up settle keeps it silent for at most one second
@@ -102,6 +103,13 @@ def main():
     os.makedirs(vst3)
     bundle = os.path.join(vst3, "Tubrix.vst3")
     shutil.copytree(args.bundle, bundle)
+    # Ardour trusts its plug-in index only when the index is newer than the library; a bundle built in
+    # the same second as the scan would be passed over. Date the copy a minute back.
+    past = time.time() - 60
+    for root, dirs, files in os.walk(bundle):
+        for entry in dirs + files:
+            os.utime(os.path.join(root, entry), (past, past))
+    os.utime(bundle, (past, past))
 
     # Ardour keeps its configuration, caches and plug-in index under the scratch home only.
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in ("VST3_PATH",)}
