@@ -27,8 +27,13 @@ void IdleTimer::Stop()
         const bool insideTick = mTicking && mTickingThread == std::this_thread::get_id();
         if (!insideTick)
             mChanged.wait(lock, [this] { return !mTicking; });
-        if (mThread.joinable() && mThread.get_id() != std::this_thread::get_id())
-            thread = std::move(mThread);
+        if (mThread.joinable())
+        {
+            if (mThread.get_id() != std::this_thread::get_id())
+                thread = std::move(mThread);
+            else
+                mThread.detach(); // stopped from its own tick: the loop ends as soon as the tick returns
+        }
     }
     if (thread.joinable())
         thread.join();

@@ -153,6 +153,22 @@ TEST(PluginBase, HostDrivenTimerTicksOnlyWhenCalled)
     EXPECT_EQ(p.ticks.load(), 2);
 }
 
+TEST(PluginBase, StopFromInsideATickEndsTheTicks)
+{
+    int ticks = 0;
+    IdleTimer* self = nullptr;
+    IdleTimer timer(EIdleTimerMode::kHostDriven, [&] {
+        ++ticks;
+        self->Stop();
+    });
+    self = &timer;
+    timer.Arm();
+    timer.Tick();
+    timer.Tick();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(timer.IsStopped());
+}
+
 TEST(PluginBase, ThreadTimerTicksOnlyBetweenConstructionAndDestruction)
 {
     int ticks = 0;
