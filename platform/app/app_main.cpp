@@ -15,6 +15,8 @@
 #include "platform/app/midi_inputs.h"
 #include "platform/app/silent_clock.h"
 #include "platform/app/standalone_host.h"
+#include "platform/window/editor_snapshot.h"
+#include "platform/window/editor_window.h"
 #include "plugin/tubrix.h"
 
 namespace
@@ -92,6 +94,16 @@ int main(int argc, char** argv)
             std::cerr << "Tubrix-app: could not start the amplifier: " << e.what() << "\n";
             return 1;
         }
+        if (!cl.screenshotPath.empty())
+        {
+            std::string error;
+            if (!WriteEditorSnapshot(*plug, cl.screenshotPath, &error))
+            {
+                std::cerr << "Tubrix-app: could not write the screenshot " << cl.screenshotPath << ": " << error << "\n";
+                return 1;
+            }
+            return 0;
+        }
         StandaloneHost host(*plug);
         AudioDevice audio;
         SilentClock clock;
@@ -122,13 +134,36 @@ int main(int argc, char** argv)
                 std::cerr << "Tubrix-app: MIDI input \"" << port << "\"\n";
         }
 
+        std::unique_ptr<EditorWindow> window;
+        if (!cl.noWindow)
+        {
+            EditorWindowOptions options;
+            options.title = "Tubrix";
+            options.idleTick = [&plug] { plug->TickIdle(); };
+            options.closeRequest = [] { gStopRequested.store(true); };
+            std::string error;
+            window = EditorWindow::Open(*plug, options, &error);
+            if (!window)
+                std::cerr << "Tubrix-app: playing without a window (" << error << ")\n";
+        }
+
         const auto start = std::chrono::steady_clock::now();
         auto nextTick = start;
         while (!gStopRequested.load())
         {
-            nextTick += std::chrono::milliseconds(20);
-            std::this_thread::sleep_until(nextTick);
-            plug->TickIdle();
+            if (window)
+            {
+                // The window's loop ticks the idle timer every 20 ms and paints.
+                window->RunFor(0.05);
+                if (window->CloseRequested() && window->CanCloseNow())
+                    break;
+            }
+            else
+            {
+                nextTick += std::chrono::milliseconds(20);
+                std::this_thread::sleep_until(nextTick);
+                plug->TickIdle();
+            }
             if (audio.Failed())
             {
                 std::cerr << "Tubrix-app: the audio device stopped: " << audio.FailureMessage() << "\n";
@@ -139,6 +174,8 @@ int main(int argc, char** argv)
                 std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(cl.runSeconds))
                 break;
         }
+        // The editor goes first (the plug-in hears OnUIClose), then the devices, then the instance.
+        window.reset();
         midi.Close();
         audio.Close();
         clock.Stop();

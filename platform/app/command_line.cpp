@@ -65,6 +65,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             cl.noIo = true;
         }
+        else if (arg == "--no-window")
+        {
+            if (!noValue())
+                return false;
+            cl.noWindow = true;
+        }
         else if (arg == "--save-settings")
         {
             if (!noValue())
@@ -187,6 +193,7 @@ std::string CommandLineHelp()
            "                        \"all\" (the default) or \"none\"\n"
            "  --no-io               open no device: a clock drives the amp with silence\n"
            "  --screenshot FILE     render the editor window to a PNG file and exit\n"
+           "  --no-window           play without opening the editor window\n"
            "  --settings FILE       preferences file (default: ~/.config/Tubrix/settings.ini)\n"
            "  --save-settings       store the effective preferences in the preferences file\n"
            "  --seconds N           stop by itself after N seconds\n"

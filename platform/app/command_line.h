@@ -13,6 +13,7 @@ struct CommandLine
     bool listDevices = false;
     bool noIo = false;
     bool saveSettings = false;   // --save-settings: write the effective preferences back to settings.ini
+    bool noWindow = false;       // --no-window: play without opening the editor window
     std::string screenshotPath;  // --screenshot FILE
     std::string settingsPath;    // --settings FILE (defaults to the per-user settings.ini)
     double runSeconds = 0.0;     // --seconds N: stop by itself after N seconds (0 runs until a signal)

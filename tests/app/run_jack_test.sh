@@ -20,6 +20,8 @@ check() { # check DESCRIPTION COMMAND...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
+# No window here: the editor's window has tests of its own.
+unset DISPLAY
 # Nothing of the real user's folders is touched.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME"
@@ -68,6 +70,9 @@ check "an unknown output device is named in one line" test "$rc" -eq 1 -a -n "$(
 
 out="$(timeout 20 "$bin" --list-devices 2>&1)"; rc=$?
 check "--list-devices shows the JACK server's clients" test "$rc" -eq 0 -a -n "$(grep -F '"system"' <<<"$out")"
+
+"$bin" --screenshot "$work/editor.png" >/dev/null 2>&1; rc=$?
+check "--screenshot writes the editor's picture" test "$rc" -eq 0 -a "$(head -c 8 "$work/editor.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a"
 
 "$bin" --no-io >"$work/noio.log" 2>&1 &
 pid=$!
