@@ -147,6 +147,7 @@ int main(int argc, char** argv)
                 std::cerr << "Tubrix-app: playing without a window (" << error << ")\n";
         }
 
+        bool audioLost = false;
         const auto start = std::chrono::steady_clock::now();
         auto nextTick = start;
         while (!gStopRequested.load())
@@ -164,11 +165,17 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_until(nextTick);
                 plug->TickIdle();
             }
-            if (audio.Failed())
+            if (!audioLost && audio.Failed())
             {
+                audioLost = true;
                 std::cerr << "Tubrix-app: the audio device stopped: " << audio.FailureMessage() << "\n";
+                audio.Close();
                 exitCode = 1;
-                break;
+                // With the editor open the design stays there to be saved; without one there is nothing left
+                // to do.
+                if (!window)
+                    break;
+                std::cerr << "Tubrix-app: the editor stays open without audio; save your design before quitting.\n";
             }
             if (cl.runSeconds > 0.0 &&
                 std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(cl.runSeconds))
