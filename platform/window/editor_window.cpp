@@ -148,9 +148,20 @@ bool EditorWindow::Create(std::string* error) {
   puglSetSizeHint(mView, PUGL_MAX_SIZE, px(mGraphics->GetMaxWidth()), px(mGraphics->GetMaxHeight()));
   if (embedded) puglSetParentWindow(mView, static_cast<PuglNativeView>(mOptions.parentWindow));
   puglSetWindowTitle(mView, mOptions.title.c_str());
-  if (puglRealize(mView) != PUGL_SUCCESS || !mBackend) {
-    if (error) *error = mBackend ? "the window could not be created" : "the window's OpenGL context cannot draw";
+  if (puglRealize(mView) != PUGL_SUCCESS) {
+    if (error) *error = "the window could not be created";
     return false;
+  }
+  mRealized = true;
+  if (!mBackend) {
+    if (error) *error = "the window's OpenGL context cannot draw";
+    return false;
+  }
+  // A screen with more pixels per unit (Xft.dpi above 96) draws the same layout sharper and larger.
+  const double screenScale = puglGetScaleFactor(mView);
+  if (screenScale > 0.0 && std::fabs(screenScale - 1.0) > 1e-3) {
+    mGraphics->SetScreenScale(static_cast<float>(screenScale));
+    puglSetSize(mView, static_cast<unsigned>(mGraphics->WindowWidth()), static_cast<unsigned>(mGraphics->WindowHeight()));
   }
   mGraphics->SetWindowHost(this);
   mDialogs = std::make_unique<DesktopDialogs>(*mGraphics);
@@ -172,11 +183,11 @@ EditorWindow::~EditorWindow() {
   }
   if (mView) {
     // Layers and bitmaps free their GL objects with the context current.
-    puglEnterContext(mView);
+    if (mRealized) puglEnterContext(mView);
     mOwnedGraphics.reset();
     mGraphics = nullptr;
     mBackend.reset();
-    puglLeaveContext(mView);
+    if (mRealized) puglLeaveContext(mView);
     puglFreeView(mView);
     mView = nullptr;
     ReleaseWorld();

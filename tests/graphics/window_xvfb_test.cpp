@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <fstream>
@@ -158,6 +159,32 @@ TEST_F(WindowTest, ClicksDragsWheelAndKeysReachTheControlUnderThePointer) {
     EXPECT_EQ(keys[i].key.S, expected[i].shift) << i;
     EXPECT_EQ(keys[i].key.C, expected[i].ctrl) << i;
   }
+}
+
+// The window's own pixels, read back from the X server.
+IColor WindowPixel(std::uintptr_t window, int x, int y) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return COLOR_TRANSPARENT;
+  XImage* image = XGetImage(d, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+  IColor c = COLOR_TRANSPARENT;
+  if (image) {
+    const unsigned long p = XGetPixel(image, 0, 0);
+    c = IColor(255, int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF));
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return c;
+}
+
+TEST_F(WindowTest, WindowShowsWhatTheControlsDrawAndRepaintsWhenAsked) {
+  EXPECT_EQ(WindowPixel(window->NativeWindow(), 100, 100), COLOR_WHITE);          // the background panel
+  EXPECT_EQ(WindowPixel(window->NativeWindow(), 450, 200), IColor(255, 90, 120, 150));  // the probe
+  EXPECT_EQ(WindowPixel(window->NativeWindow(), 350, 20), IColor(255, 20, 20, 20));     // the cover above it
+  window->Graphics().GetBackgroundControl()->SetRECT(IRECT(0, 0, 300, 300));
+  static_cast<IPanelControl*>(window->Graphics().GetBackgroundControl())->SetPattern(COLOR_RED);
+  window->Graphics().GetBackgroundControl()->SetDirty(false);
+  window->RunFor(0.15);
+  EXPECT_EQ(WindowPixel(window->NativeWindow(), 100, 100), COLOR_RED);
 }
 
 TEST_F(WindowTest, ClipboardTextRoundTripsThroughAnotherProgram) {
