@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/igraphics.h"
@@ -27,6 +28,9 @@ constexpr double kClipboardWait = 1.0;  // seconds to wait for another program's
 // One X connection per process, shared by every editor window.
 PuglWorld* gWorld = nullptr;
 int gWorldUsers = 0;
+
+// Every open window, so that a loop run by one of them keeps every instance's idle timer going.
+std::vector<EditorWindow*> gWindows;
 
 PuglWorld* AcquireWorld(bool embedded) {
   if (!gWorld) {
@@ -168,6 +172,7 @@ bool EditorWindow::Create(std::string* error) {
   mGraphics->SetDialogs(mDialogs.get());
   if (!embedded) SetIcon();
   puglShow(mView);
+  gWindows.push_back(this);
   mNextTick = puglGetTime(world) + kFramePeriod;
   mNeedsPaint = true;
   PaintIfNeeded();
@@ -175,6 +180,7 @@ bool EditorWindow::Create(std::string* error) {
 }
 
 EditorWindow::~EditorWindow() {
+  gWindows.erase(std::remove(gWindows.begin(), gWindows.end(), this), gWindows.end());
   if (mGraphics) mGraphics->CancelModals();
   if (mPlug) mPlug->CloseEditor();  // OnUIClose while every control still exists
   if (mGraphics) {
@@ -217,6 +223,20 @@ PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
 }
 
 void EditorWindow::OnEvent(const PuglEvent& event) {
+  if (mSwallowInput) {
+    switch (event.type) {
+      case PUGL_BUTTON_PRESS:
+      case PUGL_BUTTON_RELEASE:
+      case PUGL_MOTION:
+      case PUGL_SCROLL:
+      case PUGL_KEY_PRESS:
+      case PUGL_KEY_RELEASE:
+      case PUGL_TEXT:
+        return;  // a clipboard read is waiting; the user's input would re-enter the control that asked
+      default:
+        break;
+    }
+  }
   if (event.type != PUGL_TEXT && mPendingKey.active) FlushPendingKey();
   const float scale = mGraphics ? mGraphics->GetTotalScale() : 1.f;
   const auto ux = [scale](double v) { return static_cast<float>(v / scale); };
@@ -427,9 +447,12 @@ void EditorWindow::Step(double maxWait) {
   const double after = puglGetTime(gWorld);
   if (after >= mNextTick) {
     mNextTick = std::max(mNextTick + kFramePeriod, after - kFramePeriod);
-    if (mOptions.idleTick) {
+    // While this loop runs, the host's own loop does not: tick every open editor's instance.
+    const std::vector<EditorWindow*> windows = gWindows;
+    for (EditorWindow* w : windows) {
+      if (std::find(gWindows.begin(), gWindows.end(), w) == gWindows.end() || !w->mOptions.idleTick) continue;
       try {
-        mOptions.idleTick();
+        w->mOptions.idleTick();
       } catch (...) {
       }
     }
@@ -497,7 +520,9 @@ bool EditorWindow::GetClipboardText(std::string& text) {
   }
   // The owner of the clipboard answers through the event stream (possibly this very window).
   const double end = puglGetTime(gWorld) + kClipboardWait;
+  mSwallowInput = true;
   while (mPaste == PasteState::Waiting && puglGetTime(gWorld) < end) puglUpdate(gWorld, 0.01);
+  mSwallowInput = false;
   const bool ok = mPaste == PasteState::Done;
   mPaste = PasteState::Idle;
   if (ok) text = mPasteText;

@@ -100,6 +100,7 @@ class EditorWindow final : public GraphicsWindowHost {
   std::unique_ptr<NanoVGBackend> mBackend;
   PuglView* mView = nullptr;
   bool mRealized = false;
+  bool mSwallowInput = false;
   bool mCloseRequested = false;
   bool mNeedsPaint = true;
   double mNextTick = 0.0;
