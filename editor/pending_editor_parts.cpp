@@ -63,22 +63,6 @@ void TubrixGUIControl::SetUserControlFromPosition(int, float) {}
 void TubrixGUIControl::SetPlayerControlValue(int, double) {}
 void TubrixGUIControl::PollMidiControllers() {}
 
-// ----- Menus -----
-void TubrixGUIControl::OnPopupMenuSelection(IPopupMenu*, int) {}
-void TubrixGUIControl::ShowPresetsMenu(float, float) {}
-void TubrixGUIControl::ShowScriptMenu(float, float) {}
-void TubrixGUIControl::ShowPreampDnaMenu(float, float) {}
-void TubrixGUIControl::ShowToneStackDnaMenu(float, float) {}
-void TubrixGUIControl::ShowPowerAmpDnaMenu(float, float) {}
-void TubrixGUIControl::ShowPlotMenu(PlotId, float, float) {}
-void TubrixGUIControl::CopyDnaBlock(int, int) {}
-void TubrixGUIControl::PasteDnaBlock(int, int, int) {}
-void TubrixGUIControl::ClonePreampStage(int, int) {}
-
-// ----- Reference datasets and export -----
-void TubrixGUIControl::OnReferenceDatasetChosen(PlotId, const WDL_String&, const WDL_String&) {}
-void TubrixGUIControl::CopyPlotDatasetToClipboard(PlotId) {}
-
 // ----- Plot model -----
 PlotModel::PlotModel() = default;
 PlotModel::~PlotModel() = default;
