@@ -23,7 +23,7 @@ struct TextRun {
   std::string text;
   std::string font;       // registered font name
   const FontFace* face = nullptr;
-  float emSize = 0.f;     // UI units
+  float emSize = 0.f;     // UI units (the style's size divided by the face's height per em)
   IColor color;
   float x = 0.f;          // left end of the baseline before rotation
   float y = 0.f;

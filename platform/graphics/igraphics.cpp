@@ -198,9 +198,10 @@ bool IGraphics::LayoutText(const IText& text, const char* str, const IRECT& boun
   const FontFace* face = ResolveFace(text.mFont);
   if (!face || !(text.mSize > 0.f)) return false;
   const std::size_t length = std::strlen(str);
-  const float em = text.mSize;
+  // A style's size is the height from the face's ascender to its descender; the em is smaller.
+  const float h = text.mSize;
+  const float em = h / face->HeightPerEm();
   const float w = face->MeasureWidth(str, length, em, GetTotalScale());
-  const float h = em * face->HeightPerEm();
   const float rad = text.mAngle * kPi / 180.f;
   const float c = std::fabs(std::cos(rad));
   const float s = std::fabs(std::sin(rad));

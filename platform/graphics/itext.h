@@ -12,8 +12,10 @@ enum class EVAlign { Top, Middle, Bottom };
 inline constexpr const char* DEFAULT_FONT = "Roboto-Regular";
 inline constexpr float DEFAULT_TEXT_SIZE = 14.f;
 
-// mSize is the em size in UI units. mAngle is in degrees, clockwise on screen; the text is
-// rotated about its own centre and its rotated bounding box is placed by the two alignments.
+// mSize is the text's height in UI units, from the face's ascender to its descender (the box MeasureText
+// reports is that tall; the em is smaller by the face's proportion). mAngle is in degrees, clockwise on
+// screen; the text is rotated about its own centre and its rotated bounding box is placed by the two
+// alignments.
 struct IText {
   float mSize = DEFAULT_TEXT_SIZE;
   IColor mFGColor = DEFAULT_TEXT_FGCOLOR;

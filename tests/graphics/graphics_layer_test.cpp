@@ -262,7 +262,7 @@ TEST_F(GraphicsLayer, TextIsPlacedByItsAlignmentsInsideTheRectangle) {
   const float w = g.MeasureText(IText(20, COLOR_BLACK, "MonoFont_Large"), "TUBRIX", box);
   const float h = box.H();
   ASSERT_GT(w, 0.f);
-  ASSERT_GT(h, 20.f);  // ascender to descender is taller than the em
+  EXPECT_FLOAT_EQ(h, 20.f);  // the style's size is the ascender-to-descender height
   struct Case { EAlign a; EVAlign v; float left, top; };
   const Case cases[] = {
       {EAlign::Near, EVAlign::Top, r.L, r.T},
