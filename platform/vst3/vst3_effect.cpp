@@ -508,6 +508,17 @@ void Vst3Effect::ProcessAudio(v3_process_data& data) noexcept
         if (!outs[c])
             return; // a channel without memory: nothing can be written safely
     outBus.channel_silence_bitset = 0;
+    // Channels a host hands out beyond the layout carry nothing of ours: silence, never stale samples.
+    for (int c = nOut; c < outBus.num_channels && c < 64; ++c)
+    {
+        if (!outs[c])
+            continue;
+        if (is64)
+            std::fill(static_cast<double*>(outs[c]), static_cast<double*>(outs[c]) + nFrames, 0.0);
+        else
+            std::fill(static_cast<float*>(outs[c]), static_cast<float*>(outs[c]) + nFrames, 0.0f);
+        outBus.channel_silence_bitset |= uint64_t{1} << c;
+    }
 
     int nIn = 0;
     void** ins = nullptr;

@@ -254,9 +254,10 @@ TEST(Vst3Wrapper, MonoOutputGetsOneChannel)
     EXPECT_DOUBLE_EQ(b.Out(0, 30), 0.5 * b.In(0, 30));
 }
 
-TEST(Vst3Wrapper, SingleChannelsBeyondTheLayoutAreIgnored)
+TEST(Vst3Wrapper, ChannelsBeyondTheLayoutAreSilent)
 {
-    // A host handing more channels than the layout has: the extra output stays untouched.
+    // A host handing more channels than the layout has: the extra input is ignored, the extra output
+    // silenced and flagged as silent.
     Wrapped w;
     ASSERT_EQ(w.Setup(48000, 64, V3_SAMPLE_32), V3_OK);
     Block b(V3_SAMPLE_32, 2, 3, 16);
@@ -265,7 +266,8 @@ TEST(Vst3Wrapper, SingleChannelsBeyondTheLayoutAreIgnored)
     b.Run(w.proc(), nullptr, nullptr);
     EXPECT_EQ(w.probe->seenInputs, 1);
     EXPECT_EQ(w.probe->seenOutputs, 2);
-    EXPECT_FLOAT_EQ(b.out32[2][5], 9.0f);
+    EXPECT_FLOAT_EQ(b.out32[2][5], 0.0f);
+    EXPECT_NEAR(b.Out(1, 5), 0.5 * b.In(0, 5), 1e-7);
 }
 
 TEST(Vst3Wrapper, FlushesWithoutAudioWhenFramesOrBuffersAreMissing)
