@@ -6,7 +6,8 @@
 #include <system_error>
 
 #include "editor/theme_palette.h"
-#include "platform/folders/replace_file.h"
+#include "platform/folders/create_folders.h"
+#include "platform/system/file_replace.h"
 #include "platform/folders/user_data_folder.h"
 #include "plugin/update_check.h"
 
@@ -120,8 +121,9 @@ void SaveSettings()
         const std::string folder = std::filesystem::path(path).parent_path().string();
         if (!CreateFolders(folder))
             return;
-        std::string error;
-        ReplaceFileContents(path, SettingsFileText(), error);
+        // Through a temporary file renamed over the old one: a crash or a full disk never leaves a
+        // half-written settings file.
+        AtomicReplaceFile(path, SettingsFileText());
     }
     catch (...)
     {

@@ -5,6 +5,7 @@
 
 #include "editor/theme_palette.h"
 #include "platform/folders/user_data_folder.h"
+#include "platform/system/file_replace.h"
 #include "plugin/settings_file.h"
 #include "plugin/update_check.h"
 #include "temp_folder.h"
@@ -165,6 +166,24 @@ TEST_F(SettingsFile, SaveCreatesTheFolderAndReplacesTheWholeFile)
     SaveSettings();
     EXPECT_EQ(ReadWholeFile(path).substr(0, 2), "{\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "data/home"), {}), 1);
+}
+
+TEST_F(SettingsFile, FailedWriteKeepsTheOldFileWhole)
+{
+    ApplyTheme(true);
+    SaveSettings();
+    const std::string before = ReadWholeFile(SettingsPath());
+    ApplyTheme(false);
+    for (const FileReplaceFaults faults : {FileReplaceFaults{false, true, false, false},
+                                           FileReplaceFaults{false, false, true, false},
+                                           FileReplaceFaults{false, false, false, true}})
+    {
+        SetFileReplaceFaultsForTesting(&faults);
+        SaveSettings();
+        SetFileReplaceFaultsForTesting(nullptr);
+        EXPECT_EQ(ReadWholeFile(SettingsPath()), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    }
 }
 
 TEST_F(SettingsFile, FolderThatCannotBeCreatedWritesNothing)

@@ -1,0 +1,15 @@
+#include "platform/folders/create_folders.h"
+
+#include <filesystem>
+#include <system_error>
+
+bool CreateFolders(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(folder), ec);
+    if (ec)
+        return false;
+    return std::filesystem::is_directory(std::filesystem::path(folder), ec);
+}
