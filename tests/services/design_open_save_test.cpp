@@ -3,6 +3,7 @@
 
 #include "design_handling_fixture.h"
 #include "design/design_json.h"
+#include "platform/system/file_replace.h"
 #include "plugin/design_handling.h"
 
 namespace
@@ -377,6 +378,30 @@ TEST_F(DesignOpenSave, FailedSaveKeepsTheFileAndEverything)
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Could not save Tubrix design:\n" + reason);
     EXPECT_EQ(dialogs.MessageBoxes()[0].caption, "Tubrix");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(UserFolder()), {}), 1);
+}
+
+TEST_F(DesignOpenSave, SaveThatFailsWhileWritingNeverDestroysTheOldFile)
+{
+    OpenEditorWindow();
+    WriteDesign(User("a.tbx"), "Alpha");
+    ASSERT_TRUE(plug->OpenDesign(User("a.tbx"), false));
+    const std::string before = ReadWholeFile(User("a.tbx"));
+    Rename("Alpha edited");
+    for (const FileReplaceFaults faults : {FileReplaceFaults{false, true, false, false},
+                                           FileReplaceFaults{false, false, true, false},
+                                           FileReplaceFaults{false, false, false, true}})
+    {
+        SetFileReplaceFaultsForTesting(&faults);
+        plug->SaveCurrentDesign();
+        SetFileReplaceFaultsForTesting(nullptr);
+        EXPECT_EQ(ReadWholeFile(User("a.tbx")), before);
+        EXPECT_TRUE(plug->dirty);
+        EXPECT_EQ(BaselineName(), "Alpha");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(UserFolder()), {}), 1);
+    }
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 3u);
+    for (const auto& box : dialogs.MessageBoxes())
+        EXPECT_EQ(box.text.rfind("Could not save Tubrix design:\n", 0), 0u) << box.text;
 }
 
 TEST_F(DesignOpenSave, CancelledOrDeclinedSaveDialogChangesNothing)
