@@ -38,18 +38,6 @@ void TubrixGUIControl::DrawEditPage(IGraphics&, const IRECT&, float, float, floa
 void TubrixGUIControl::DrawDnaRow(IGraphics&, const IRECT&, int, const IText&) {}
 void TubrixGUIControl::DrawKnobRow(IGraphics&, const IRECT&, const char*, int, const IText&) {}
 
-// ----- Plots -----
-void TubrixGUIControl::DrawPreampResponsePlot(IGraphics&, const IRECT&, const IText&) {}
-void TubrixGUIControl::DrawPreampTransferPlot(IGraphics&, const IRECT&, const IText&) {}
-void TubrixGUIControl::DrawResponsePlot(IGraphics&, const IRECT&, const IText&, const char*,
-                                        const std::array<const std::vector<double>*, 4>&,
-                                        const std::array<const std::vector<double>*, 4>&,
-                                        const std::array<IColor, 4>&, int, const ReferenceDataset*)
-{
-}
-void TubrixGUIControl::DrawPowerAmpResponsePlot(IGraphics&, const IRECT&, const IText&) {}
-void TubrixGUIControl::DrawPowerAmpTransferPlot(IGraphics&, const IRECT&, const IText&) {}
-
 // ----- PLAY page and user-controls list -----
 void TubrixGUIControl::DrawPlayPage(IGraphics&, const IRECT&, float, float, float, const IText&) {}
 void TubrixGUIControl::DrawUserControls(IGraphics&, const IRECT& listRect, const IText&, float, float, float)
@@ -62,51 +50,3 @@ void TubrixGUIControl::ScrollUserControlsTo(float) {}
 void TubrixGUIControl::SetUserControlFromPosition(int, float) {}
 void TubrixGUIControl::SetPlayerControlValue(int, double) {}
 void TubrixGUIControl::PollMidiControllers() {}
-
-// ----- Plot model -----
-PlotModel::PlotModel() = default;
-PlotModel::~PlotModel() = default;
-
-void PlotModel::SetDna(const std::array<std::uint8_t, 73>& newDna)
-{
-    if (newDna == dna)
-        return;
-    dna = newDna;
-    cacheValid.fill(false);
-}
-
-void PlotModel::SetKnobs(const std::array<double, 7>& newKnobs)
-{
-    knobs = newKnobs;
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::ToneStack))] = false;
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PowerAmpLinear))] = false;
-}
-
-void PlotModel::ComputePreampResponses()
-{
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PreampLinear))] = true;
-}
-
-void PlotModel::ComputeToneStackResponses()
-{
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::ToneStack))] = true;
-}
-
-void PlotModel::ComputePowerAmpResponse()
-{
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PowerAmpLinear))] = true;
-}
-
-void PlotModel::ComputePreampTransferCurves()
-{
-    cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PreampNonLinear))] = true;
-}
-
-void PlotModel::ConfigureFilter(Biquad&, double, double, double, double, BiquadType) {}
-
-void ComputePowerAmpTransferCurve(TubrixGUIControl& editor)
-{
-    editor.PlotDirty(PlotId::PowerAmpNonLinear) = false;
-    editor.plotModel.SetDna(editor.effectiveDna);
-    editor.plotModel.cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PowerAmpNonLinear))] = true;
-}

@@ -93,7 +93,9 @@ TEST(MagnitudeSpectrum, SineOnABinGivesHalfTheLengthTimesItsAmplitude)
     for (std::size_t k = 1; k <= n / 2; ++k)
     {
         if (k != bin)
+        {
             EXPECT_NEAR(m[k], 0.0, 1e-8) << "bin " << k;
+        }
     }
 }
 
