@@ -350,6 +350,16 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       }
       break;
     }
+    case PUGL_KEY_RELEASE: {
+      const PuglKeyEvent& k = event.key;
+      const int vk = VirtualKeyFromPuglKey(k.key);
+      if (vk == 0 || vk == kVK_SHIFT || vk == kVK_CONTROL || vk == kVK_MENU || !mGraphics) break;
+      const float s = mGraphics->GetTotalScale();
+      const IKeyPress key("", vk, (k.state & PUGL_MOD_SHIFT) != 0, (k.state & PUGL_MOD_CTRL) != 0,
+                          (k.state & PUGL_MOD_ALT) != 0);
+      mGraphics->OnKeyUp(static_cast<float>(k.x / s), static_cast<float>(k.y / s), key);
+      break;
+    }
     case PUGL_TEXT: {
       if (!mPendingKey.active) break;
       const PuglTextEvent& t = event.text;
