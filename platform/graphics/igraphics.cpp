@@ -193,10 +193,25 @@ const FontFace* IGraphics::ResolveFace(const char* fontID) const {
   return GetFontFace(kRegularFontResource).get();
 }
 
-bool IGraphics::LayoutText(const IText& text, const char* str, const IRECT& bounds, TextRun& run) const {
-  if (!str || !*str) return false;
+bool IGraphics::LayoutText(const IText& text, const char* input, const IRECT& bounds, TextRun& run) const {
+  if (!input || !*input) return false;
   const FontFace* face = ResolveFace(text.mFont);
   if (!face || !(text.mSize > 0.f)) return false;
+  // Control characters (line breaks, tabs) have no glyph: they are left out of both measure and drawing.
+  std::string cleaned;
+  const char* str = input;
+  for (const char* p = input; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      for (const char* q = input; *q; ++q) {
+        const unsigned char k = static_cast<unsigned char>(*q);
+        if (k >= 0x20 && k != 0x7F) cleaned.push_back(*q);
+      }
+      str = cleaned.c_str();
+      break;
+    }
+  }
+  if (!*str) return false;
   const std::size_t length = std::strlen(str);
   // A style's size is the height from the face's ascender to its descender; the em is smaller.
   const float h = text.mSize;

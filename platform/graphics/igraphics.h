@@ -219,7 +219,7 @@ class IGraphics {
 
   // The face a style's font name resolves to: the registered face, else the default regular face.
   const FontFace* ResolveFace(const char* fontID) const;
-  // Lays out str in bounds; false when there is nothing to draw.
+  // Lays out str in bounds; false when there is nothing to draw. Control characters are left out.
   bool LayoutText(const IText& text, const char* str, const IRECT& bounds, TextRun& run) const;
 
  // Asks for a paint on the window's next frame (what IControl::SetDirty does).

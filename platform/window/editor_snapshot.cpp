@@ -19,7 +19,12 @@ bool WriteEditorSnapshot(IPlugAPIBase& plug, const std::string& path, std::strin
   std::unique_ptr<IGraphics> graphics(raw);
   std::vector<unsigned char> rgba;
   int w = 0, h = 0;
-  const bool drawn = context->Render(*graphics, rgba, w, h);
+  bool drawn = false;
+  try {
+    drawn = context->Render(*graphics, rgba, w, h);
+  } catch (...) {
+    // A control that throws while drawing leaves no picture, but the editor is still closed below.
+  }
   plug.CloseEditor();
   context->MakeCurrent();
   graphics.reset();

@@ -293,6 +293,9 @@ TEST_F(GraphicsLayer, MeasuredWidthCountsTrailingSpacesAndGrowsWithTheText) {
   EXPECT_NEAR(mm, 2 * one, 0.01f);        // monospaced face
   EXPECT_NEAR(spaced, 3 * one, 0.01f);    // trailing spaces are not dropped
   EXPECT_EQ(g.MeasureText(style, "", r), 0.f);
+  // Line breaks and tabs have no glyph and take no room.
+  EXPECT_NEAR(g.MeasureText(style, "M\nM\t", r), mm, 0.01f);
+  EXPECT_EQ(g.MeasureText(style, "\n", r), 0.f);
 }
 
 TEST_F(GraphicsLayer, RotatedTextSwapsTheMeasuredBox) {
