@@ -12,4 +12,10 @@ else
   dir="$root/build"
   bash "$root/scripts/build.sh" "$dir"
 fi
+# The tests get a home of their own, so that no test reads or writes the real user's settings and presets.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
+  XDG_CACHE_HOME="$scratch/home/.cache"
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
