@@ -115,10 +115,11 @@ void MenuOverlay::Choose(int level, int item) {
 void MenuOverlay::MoveHover(int step) {
   Level& lv = mLevels.back();
   const int n = lv.menu->NItems();
-  int i = lv.hover;
+  if (n == 0) return;
+  // With nothing hovered, Down starts at the first item and Up at the last.
+  int i = lv.hover >= 0 ? lv.hover : (step > 0 ? n - 1 : 0);
   for (int k = 0; k < n; ++k) {
     i = (i + step + n) % n;
-    if (i < 0) i = 0;
     const IPopupMenu::Item* it = lv.menu->GetItem(i);
     if (it && it->GetEnabled()) {
       lv.hover = i;
@@ -131,11 +132,8 @@ void MenuOverlay::MoveHover(int step) {
 void MenuOverlay::OnMouseMove(float x, float y) {
   int level = -1, item = -1;
   if (!HitItem(x, y, level, item) || item < 0) return;
-  const Level& lv = mLevels[static_cast<std::size_t>(level)];
-  if (lv.hover == item && static_cast<std::size_t>(level) + 1 <= mLevels.size()) {
-    // Already hovered; keep an open submenu open.
-    return;
-  }
+  // Moving within the hovered item keeps its submenu open.
+  if (mLevels[static_cast<std::size_t>(level)].hover == item) return;
   Hover(level, item);
 }
 

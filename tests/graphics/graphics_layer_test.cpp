@@ -611,6 +611,34 @@ TEST_F(GraphicsLayer, InWindowMenuRunsANestedLoopUntilAnItemIsClicked) {
   EXPECT_FALSE(Rec().TextCalls("Copy all").empty());
 }
 
+TEST_F(GraphicsLayer, InWindowMenuFollowsTheKeyboardIntoSubmenusAndPastDisabledItems) {
+  Probe* p = Add(IRECT(0, 0, 800, 600), "P");
+  ScriptedHost host(g);
+  g.SetWindowHost(&host);
+  IPopupMenu menu("Power Amp DNA");
+  auto* presets = new IPopupMenu("Set Power Amp to");
+  presets->AddItem("Default");
+  presets->AddItem("Transparent without gain");
+  menu.AddSubmenuItem("Set Power Amp to", presets);
+  menu.AddSeparator();
+  menu.AddItem("Copy DNA", -1, IPopupMenu::Item::kDisabled);
+  menu.AddItem("Paste DNA");
+  struct Case { std::vector<int> keys; IPopupMenu* menu; int index; };
+  const Case cases[] = {
+      {{kVK_DOWN, kVK_DOWN, kVK_RETURN}, &menu, 3},                         // skips the separator and the disabled item
+      {{kVK_DOWN, kVK_RIGHT, kVK_DOWN, kVK_DOWN, kVK_RETURN}, presets, 1},  // into the submenu
+      {{kVK_UP, kVK_RETURN}, &menu, 3},                                     // Up from nothing starts at the end
+      {{kVK_DOWN, kVK_RIGHT, kVK_ESCAPE, kVK_ESCAPE}, nullptr, -1},         // Escape closes a level at a time
+  };
+  for (const Case& c : cases) {
+    for (int vk : c.keys) host.actions.push_back([&g = g, vk] { g.OnKeyDown(0, 0, IKeyPress("", vk)); });
+    IPopupMenu* result = g.CreatePopupMenu(*p, menu, IRECT(100, 100, 100, 100));
+    EXPECT_EQ(result, c.menu);
+    EXPECT_EQ(p->selections.back().index, c.index);
+    host.actions.clear();
+  }
+}
+
 TEST_F(GraphicsLayer, MessageBoxAnswersFromKeysAndAClosingWindowCancels) {
   ScriptedHost host(g);
   g.SetWindowHost(&host);
