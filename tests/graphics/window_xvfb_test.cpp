@@ -202,6 +202,11 @@ TEST_F(WindowTest, ClipboardTextRoundTripsThroughAnotherProgram) {
   ASSERT_TRUE(window->Graphics().GetTextFromClipboard(got));
   EXPECT_EQ(got.Str(), theirs);
   std::remove(path.c_str());
+
+  // Our own clipboard text comes back to us through the X server as well.
+  ASSERT_TRUE(window->Graphics().SetTextInClipboard("44 55 66"));
+  ASSERT_TRUE(window->Graphics().GetTextFromClipboard(got));
+  EXPECT_EQ(got.Str(), "44 55 66");
 }
 
 TEST_F(WindowTest, MenuRunsInsideTheWindowWithTheTimerTickingAndTakesAClick) {
