@@ -41,11 +41,12 @@ std::vector<Call> BarTexts(const RecordingBackend& rec, const std::string& text,
     return found;
 }
 
-std::vector<std::string> TextsIn(const RecordingBackend& rec, const std::vector<std::string>& wanted)
+std::vector<std::string> TextsIn(const RecordingBackend& rec, const std::vector<std::string>& wanted,
+                                 float barHeight)
 {
     std::vector<std::string> found;
     for (const Call& c : rec.CallsOf(Op::Text))
-        if (std::find(wanted.begin(), wanted.end(), c.text.text) != wanted.end())
+        if (c.text.box.MH() < barHeight && std::find(wanted.begin(), wanted.end(), c.text.text) != wanted.end())
             found.push_back(c.text.text);
     return found;
 }
@@ -201,7 +202,8 @@ TEST(TopBar, ToneStackPositionOrdersTheChainAndItsArrows)
         EditorFixture f(1392, 783, Page(false));
         f.editor->SetToneStackPosition(c.position);
         f.Paint();
-        EXPECT_EQ(TextsIn(f.recorder, {"PRE I", "PRE II", "PRE III", "PRE IV", "TONE", "POWER"}), c.chain);
+        EXPECT_EQ(TextsIn(f.recorder, {"PRE I", "PRE II", "PRE III", "PRE IV", "TONE", "POWER"}, g.Y(102.f)),
+                  c.chain);
         const EditorHitRects& r = f.editor->hitRects;
         const IRECT rightBox(g.X(c.toneSlotEnd) - 21.f * g.u, g.Y(48.f), g.X(c.toneSlotEnd) - 3.f * g.u, g.Y(66.f));
         const IRECT leftBox(g.X(c.toneSlotEnd) - 39.f * g.u, g.Y(48.f), g.X(c.toneSlotEnd) - 21.f * g.u, g.Y(66.f));

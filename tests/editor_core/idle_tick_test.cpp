@@ -1,0 +1,96 @@
+#include "plugin_editor_fixture.h"
+
+namespace
+{
+// Two ticks make one poll.
+void Poll(Tubrix& plug)
+{
+    plug.OnIdle();
+    plug.OnIdle();
+}
+} // namespace
+
+TEST_F(PluginEditorTest, MetersPollEverySecondTickAndRepaintOnlyForVisibleChanges)
+{
+    OpenEditor();
+    TubrixLevelMeterControl& in = *plug->inputMeter;
+    TubrixLevelMeterControl& out = *plug->outputMeter;
+
+    plug->inputMeterDb.store(-12.f);
+    plug->outputMeterDb.store(-0.1f);
+    plug->OnIdle();
+    EXPECT_EQ(in.shownDb, -120.f); // first tick: no poll yet
+    EXPECT_EQ(in.idleTicks, 1);
+    plug->OnIdle();
+    EXPECT_EQ(in.shownDb, -12.f);
+    EXPECT_EQ(out.shownDb, -0.1f);
+    EXPECT_EQ(in.idleTicks, 0);
+
+    struct Case
+    {
+        float input;
+        float output;
+        bool inputRepaints;
+        bool outputRepaints;
+    };
+    const Case cases[] = {
+        {-12.3f, -0.1f, false, false}, // 0.3 dB: too small
+        {-12.4f, 0.1f, true, true},    // 0.4 dB from -12.0; the output crosses 0 dB
+        {-12.4f, -0.1f, false, true},  // back below 0 dB
+        {-20.0f, -0.1f, true, false},
+        {-20.3f, -0.1f, false, false},
+        {-20.35f, -0.1f, true, false},
+    };
+    float shownIn = -12.f;
+    float shownOut = -0.1f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.input) + " / " + std::to_string(c.output));
+        plug->inputMeterDb.store(c.input);
+        plug->outputMeterDb.store(c.output);
+        in.ClearDirty();
+        out.ClearDirty();
+        Poll(*plug);
+        EXPECT_EQ(in.IsDirty(), c.inputRepaints);
+        EXPECT_EQ(out.IsDirty(), c.outputRepaints);
+        if (c.inputRepaints)
+            shownIn = c.input;
+        if (c.outputRepaints)
+            shownOut = c.output;
+        EXPECT_EQ(in.shownDb, shownIn);
+        EXPECT_EQ(out.shownDb, shownOut);
+    }
+}
+
+TEST_F(PluginEditorTest, AMeterWithoutGetterSettlesAtRest)
+{
+    OpenEditor();
+    TubrixLevelMeterControl& out = *plug->outputMeter;
+    out.shownDb = -30.f;
+    out.getLevelMeterValues = nullptr;
+    out.ClearDirty();
+    Poll(*plug);
+    EXPECT_EQ(out.shownDb, -120.f);
+    EXPECT_TRUE(out.IsDirty());
+    out.ClearDirty();
+    Poll(*plug);
+    EXPECT_FALSE(out.IsDirty());
+}
+
+TEST_F(PluginEditorTest, TheTickDrivesTheEditorOnlyWhileItIsOpen)
+{
+    plug->OnIdle(); // no editor: nothing to do, nothing breaks
+    OpenEditor();
+    plug->editor->powerSwitch.position = 0.5f; // the amplifier is on: the switch runs toward 1
+    plug->OnIdle();
+    EXPECT_NEAR(plug->editor->powerSwitch.position, 0.64f, 1e-5f);
+    plug->HostReset(96000.0, 512);
+    plug->OnIdle();
+    EXPECT_EQ(plug->editor->plotSampleRate, 96000.0);
+
+    CloseEditor();
+    plug->OnIdle();
+    OpenEditor(); // fresh meters start from their construction values
+    EXPECT_EQ(plug->inputMeter->shownDb, -120.f);
+    EXPECT_EQ(plug->inputMeter->idleTicks, 0);
+}
