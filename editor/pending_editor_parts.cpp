@@ -30,14 +30,6 @@ void TubrixGUIControl::OnMouseOut()
     IControl::OnMouseOut();
 }
 
-// ----- EDIT page -----
-void TubrixGUIControl::DrawEditPage(IGraphics&, const IRECT&, float, float, float, const IText&, const IText&,
-                                    const IText&, const IText&)
-{
-}
-void TubrixGUIControl::DrawDnaRow(IGraphics&, const IRECT&, int, const IText&) {}
-void TubrixGUIControl::DrawKnobRow(IGraphics&, const IRECT&, const char*, int, const IText&) {}
-
 // ----- PLAY page and user-controls list -----
 void TubrixGUIControl::DrawPlayPage(IGraphics&, const IRECT&, float, float, float, const IText&) {}
 void TubrixGUIControl::DrawUserControls(IGraphics&, const IRECT& listRect, const IText&, float, float, float)
