@@ -251,13 +251,24 @@ void MessageBoxOverlay::Layout() {
     while (pos < paragraph.size()) {
       std::size_t next = paragraph.find(' ', pos);
       if (next == std::string::npos) next = paragraph.size();
-      const std::string word = paragraph.substr(pos, next - pos);
+      std::string word = paragraph.substr(pos, next - pos);
       const std::string candidate = line.empty() ? word : line + " " + word;
       if (!line.empty() && TextWidth(mGraphics, style, candidate) > textW) {
         mLines.push_back(line);
         line = word;
       } else {
         line = candidate;
+      }
+      // A word longer than a whole line (a long path) is broken between characters.
+      while (TextWidth(mGraphics, style, line) > textW && line.size() > 1) {
+        std::size_t cut = line.size();
+        while (cut > 1 && TextWidth(mGraphics, style, line.substr(0, cut)) > textW) {
+          do {
+            --cut;
+          } while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80);
+        }
+        mLines.push_back(line.substr(0, cut));
+        line = line.substr(cut);
       }
       pos = next + 1;
     }
@@ -284,7 +295,7 @@ void MessageBoxOverlay::Draw(IGraphics& g) {
   g.FillRect(kMenuFill, mBox);
   const IRECT caption = mBox.GetFromTop(26.f);
   g.FillRect(kCaptionFill, caption);
-  g.DrawText(MenuText(kTextColour), mCaption.c_str(), caption.GetPadded(-kPadding, 0.f, -kPadding, 0.f));
+  g.DrawText(MenuText(kTextColour), mCaption.c_str(), caption.GetPadded(kPadding, 0.f, -kPadding, 0.f));
   g.DrawRect(kMenuBorder, mBox, nullptr, 1.f);
   float y = caption.B + 6.f;
   for (const std::string& line : mLines) {

@@ -659,6 +659,26 @@ TEST_F(GraphicsLayer, MessageBoxAnswersFromKeysAndAClosingWindowCancels) {
   EXPECT_EQ(g.ShowMessageBox("Question?", "Caption", EMsgBoxType::YESNOCANCEL), EMsgBoxResult::CANCEL);
 }
 
+TEST_F(GraphicsLayer, MessageBoxTextStaysInsideTheBox) {
+  ScriptedHost host(g);
+  g.SetWindowHost(&host);
+  const std::string path = "\"/home/someone/Documents/Tubrix/Presets/" + std::string(120, 'x') + ".tbx\" already exists.";
+  host.actions.push_back([&] {
+    Rec().Clear();
+    g.Draw();
+    g.OnKeyDown(0, 0, IKeyPress("", kVK_ESCAPE));
+  });
+  g.ShowMessageBox((path + "\nDo you want to replace it?").c_str(), "Replace file", EMsgBoxType::YESNOCANCEL);
+  const auto texts = Rec().CallsOf(Op::Text);
+  ASSERT_FALSE(texts.empty());
+  const IRECT box = Rec().CallsOf(Op::FillRect).at(1).rect;  // the shade, then the box
+  for (const auto& t : texts) {
+    EXPECT_GE(t.rect.L, box.L) << t.text.text;
+    EXPECT_LE(t.rect.R, box.R) << t.text.text;
+  }
+  EXPECT_FALSE(Rec().TextCalls("Do you want to replace it?").empty());
+}
+
 TEST_F(GraphicsLayer, ABoxOpenedFromACompletionRunsInsideTheFirstOne) {
   ScriptedHost host(g);
   g.SetWindowHost(&host);
