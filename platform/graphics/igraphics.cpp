@@ -345,11 +345,16 @@ void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, con
 
 void IGraphics::StartLayer(IControl* control, const IRECT& r, bool) {
   const float scale = GetTotalScale();
-  const int pw = std::max(1, static_cast<int>(std::ceil(r.W() * scale)));
-  const int ph = std::max(1, static_cast<int>(std::ceil(r.H() * scale)));
+  // The layer covers whole pixels around r, so that it goes back onto the window one to one, unblurred.
+  const float pxL = std::floor(r.L * scale), pxT = std::floor(r.T * scale);
+  const float pxR = std::ceil(r.R * scale), pxB = std::ceil(r.B * scale);
+  const int pw = std::max(1, static_cast<int>(pxR - pxL));
+  const int ph = std::max(1, static_cast<int>(pxB - pxT));
+  const IRECT area(pxL / scale, pxT / scale, pxL / scale + static_cast<float>(pw) / scale,
+                   pxT / scale + static_cast<float>(ph) / scale);
   const int handle = (r.W() > 0.f && r.H() > 0.f) ? mBackend->CreateLayer(pw, ph) : 0;
-  mLayerStack.push_back({control, r, handle, pw, ph, mClip});
-  if (handle != 0) mBackend->BeginLayer(handle, r, scale);
+  mLayerStack.push_back({control, area, handle, pw, ph, mClip});
+  if (handle != 0) mBackend->BeginLayer(handle, area, scale);
   mClip = IRECT();
   ApplyClip();
 }

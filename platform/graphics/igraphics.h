@@ -127,8 +127,8 @@ class IGraphics {
 
   // ----- Layers -----
 
-  // Drawing until EndLayer goes into an off-screen layer covering r (window coordinates). cacheable is
-  // accepted for callers that pass it; every layer is kept until its owner drops it.
+  // Drawing until EndLayer goes into an off-screen layer covering r (window coordinates), widened to whole
+  // pixels. cacheable is accepted for callers that pass it; every layer is kept until its owner drops it.
   void StartLayer(IControl* control, const IRECT& r, bool cacheable = false);
   // The finished layer; null when no layer was started.
   ILayerPtr EndLayer();

@@ -358,6 +358,28 @@ TEST_F(GraphicsLayer, LayerCatchesItsDrawingAndStaysValidUntilSomethingChanges) 
   EXPECT_EQ(Rec().LiveLayers(), 0);
 }
 
+TEST_F(GraphicsLayer, LayerCoversWholePixelsAroundAFractionalRectangle) {
+  Probe* p = Add(IRECT(0, 0, 800, 600), "P");
+  ILayerPtr layer;
+  p->draw = [&](IGraphics& gr) {
+    gr.StartLayer(p, IRECT(10.3f, 20.6f, 110.2f, 60.5f));
+    layer = gr.EndLayer();
+  };
+  struct Case { float scale; IRECT bounds; int w, h; };
+  const Case cases[] = {
+      {1.f, IRECT(10, 20, 111, 61), 101, 41},
+      {2.f, IRECT(10, 20.5f, 110.5f, 60.5f), 201, 80},
+  };
+  for (const Case& c : cases) {
+    g.Resize(800, 600, c.scale);
+    g.Draw();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Bounds(), c.bounds);
+    EXPECT_EQ(layer->PixelWidth(), c.w);
+    EXPECT_EQ(layer->PixelHeight(), c.h);
+  }
+}
+
 TEST_F(GraphicsLayer, ALayerFromAnotherRendererIsNotReused) {
   Probe* p = Add(IRECT(0, 0, 800, 600), "P");
   ILayerPtr layer;
