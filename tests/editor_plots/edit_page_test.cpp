@@ -412,7 +412,13 @@ TEST(EditPagePlots, LayersAreRedrawnOnlyWhenInvalidOrMoved)
     PaintPage(f);
     const std::vector<Call> begun = f.Of(Op::BeginLayer);
     ASSERT_EQ(begun.size(), 1u);
-    EXPECT_EQ(begun[0].rect, f.editor->hitRects.plotRects[PlotIndex(PlotId::ToneStack)]);
+    // The layer covers the plot's rectangle (the context may round it out to whole pixels).
+    const IRECT tone = f.editor->hitRects.plotRects[PlotIndex(PlotId::ToneStack)];
+    EXPECT_TRUE(begun[0].rect.L <= tone.L && begun[0].rect.T <= tone.T && begun[0].rect.R >= tone.R &&
+                begun[0].rect.B >= tone.B)
+        << begun[0].rect;
+    EXPECT_LT(begun[0].rect.W(), tone.W() + 2.f);
+    EXPECT_LT(begun[0].rect.H(), tone.H() + 2.f);
 
     // Another editor size moves every plot: each visible layer is drawn once again.
     PageInputs bigger;

@@ -352,3 +352,24 @@ TEST(FitTitleFontSize, ShrinksByTwelvePercentStepsUntilTheTextFits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PowerAmpTransferCurve, TakesTheEditorsEffectiveDnaAndClearsItsDirtyFlag)
+{
+    PlotFixture f;
+    TubrixGUIControl& editor = *f.editor;
+    editor.effectiveDna[60] = 0;   // PA gain 0 dB
+    editor.effectiveDna[61] = 255; // rails 600 V and -4.5 V
+    editor.effectiveDna[62] = 0;
+    editor.PlotDirty(PlotId::PowerAmpNonLinear) = true;
+    editor.PlotDirty(PlotId::PowerAmpLinear) = true;
+    ComputePowerAmpTransferCurve(editor);
+    EXPECT_FALSE(editor.PlotDirty(PlotId::PowerAmpNonLinear));
+    EXPECT_TRUE(editor.PlotDirty(PlotId::PowerAmpLinear));
+    EXPECT_EQ(editor.plotModel.dna, editor.effectiveDna);
+    EXPECT_TRUE(editor.plotModel.cacheValid[static_cast<std::size_t>(PlotCacheIndex(PlotId::PowerAmpNonLinear))]);
+    EXPECT_DOUBLE_EQ(editor.plotModel.powerAmpTransferRange[1], 900.0);
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The EDIT page through the real renderer, off-screen: cached plot layers against fresh and direct drawing,
+// and the colours of bars and the error line at probe pixels in both themes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_text_styles.h"
+#include "editor/gui_control_factory.h"
+#include "editor/theme_palette.h"
+#include "editor/tubrix_gui_control.h"
+#include "platform/graphics/graphics_resources.h"
+#include "platform/graphics/igraphics.h"
+#include "platform/graphics/offscreen.h"
+
+namespace {
+
+struct Picture
+{
+    int w = 0;
+    int h = 0;
+    std::vector<unsigned char> rgba;
+
+    IColor At(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+        return IColor(rgba[i + 3], rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    IColor At(float x, float y) const { return At(static_cast<int>(x), static_cast<int>(y)); }
+};
+
+bool Near(const IColor& a, const IColor& b, int tolerance = 6)
+{
+    return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
+}
+
+std::string Describe(const IColor& c)
+{
+    return std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B);
+}
+
+class DirectPlots : public IControl
+{
+public:
+    DirectPlots(const IRECT& r, TubrixGUIControl& editor) : IControl(r), mEditor(editor) {}
+    void Draw(IGraphics& g) override
+    {
+        const IText body = MakePageTextStyles(1.f).bodyText;
+        for (int p = 0; p < kPlotCount; ++p)
+        {
+            const IRECT r = mEditor.hitRects.plotRects[static_cast<std::size_t>(p)];
+            g.FillRect(ThemePalette.panel, r);
+            g.DrawRect(ThemePalette.border, r, nullptr, 0.8f);
+            switch (static_cast<PlotId>(p))
+            {
+            case PlotId::PreampLinear:
+                mEditor.DrawPreampResponsePlot(g, r, body);
+                break;
+            case PlotId::PreampNonLinear:
+                mEditor.DrawPreampTransferPlot(g, r, body);
+                break;
+            case PlotId::ToneStack: {
+                PlotModel& m = mEditor.plotModel;
+                const IColor grey = ThemePalette.greyCurve;
+                mEditor.DrawResponsePlot(g, r, body, "TONE STACK",
+                                         {&m.toneFreqs[0], &m.toneFreqs[1], &m.toneFreqs[2], &m.toneFreqs[3]},
+                                         {&m.toneMags[0], &m.toneMags[1], &m.toneMags[2], &m.toneMags[3]},
+                                         {grey, grey, grey, IColor(ThemePalette.preampStage1)}, 3,
+                                         &mEditor.referenceDatasets[static_cast<std::size_t>(p)]);
+                break;
+            }
+            case PlotId::PowerAmpLinear:
+                mEditor.DrawPowerAmpResponsePlot(g, r, body);
+                break;
+            case PlotId::PowerAmpNonLinear:
+                mEditor.DrawPowerAmpTransferPlot(g, r, body);
+                break;
+            }
+        }
+    }
+
+private:
+    TubrixGUIControl& mEditor;
+};
+
+class EditPageRender : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        context = OffscreenContext::Create(&error);
+        ASSERT_TRUE(context) << error;
+        ApplyTheme(false);
+        graphics = std::make_unique<IGraphics>(1392, 783, 1.f);
+        ASSERT_TRUE(graphics->LoadFont(kRegularFontName, kRegularFontResource));
+        ASSERT_TRUE(graphics->LoadFont(kBoldFontName, kBoldFontResource));
+        EditorStartValues values;
+        values.playerView = false;
+        editor = MakeTubrixGUIControl(graphics->GetBounds(), EditorCallbacks{}, values).release();
+        graphics->AttachControl(editor);
+        PlotModel& m = editor->plotModel;
+        m.SetDna(editor->effectiveDna);
+        m.SetKnobs(editor->effectiveKnobs);
+        m.ComputePreampResponses();
+        m.ComputePreampTransferCurves();
+        m.ComputeToneStackResponses();
+        m.ComputePowerAmpResponse();
+        m.ComputePowerAmpTransfer();
+    }
+    void TearDown() override
+    {
+        if (graphics)
+            graphics->RemoveAllControls();
+        ApplyTheme(false);
+    }
+    Picture Render()
+    {
+        Picture p;
+        EXPECT_TRUE(context->Render(*graphics, p.rgba, p.w, p.h));
+        return p;
+    }
+
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<IGraphics> graphics;
+    TubrixGUIControl* editor = nullptr;
+};
+
+TEST_F(EditPageRender, CachedLayersShowWhatFreshAndDirectDrawingShow)
+{
+    const Picture fresh = Render();
+    const Picture cached = Render();
+    ASSERT_EQ(fresh.rgba.size(), cached.rgba.size());
+    EXPECT_TRUE(fresh.rgba == cached.rgba);
+
+    // The same plots drawn straight into the window, without layers: a flipped or shifted layer would
+    // differ almost everywhere.
+    editor->Hide(true);
+    graphics->AttachControl(new DirectPlots(graphics->GetBounds(), *editor));
+    const Picture direct = Render();
+    // Edges of text and thin lines blend a little differently in a layer; what matters is that the layer
+    // lands where the plot belongs, the right way up: the direct drawing must match it far better than the
+    // same drawing moved by two pixels or turned upside down.
+    for (int p = 0; p < kPlotCount; ++p)
+    {
+        SCOPED_TRACE(p);
+        const IRECT r = editor->hitRects.plotRects[static_cast<std::size_t>(p)];
+        ASSERT_FALSE(r.Empty());
+        const int l = static_cast<int>(r.L) + 3, t = static_cast<int>(r.T) + 3;
+        const int rr = static_cast<int>(r.R) - 3, b = static_cast<int>(r.B) - 3;
+        const auto difference = [&](int dx, int dy, bool flip) {
+            double sum = 0.0;
+            for (int y = t; y < b; ++y)
+            {
+                for (int x = l; x < rr; ++x)
+                {
+                    const IColor a = cached.At(x, y);
+                    const IColor d = direct.At(x + dx, flip ? (t + b - 1 - y) : y + dy);
+                    sum += std::abs(a.R - d.R) + std::abs(a.G - d.G) + std::abs(a.B - d.B);
+                }
+            }
+            return sum / ((rr - l) * (b - t));
+        };
+        const double same = difference(0, 0, false);
+        EXPECT_LT(same, 0.25 * difference(2, 0, false));
+        EXPECT_LT(same, 0.25 * difference(0, 2, false));
+        EXPECT_LT(same, 0.25 * difference(0, 0, true));
+    }
+}
+
+TEST_F(EditPageRender, ScriptDrivenBarsAreTealAndTheErrorLineIsMarkedInBothThemes)
+{
+    editor->selectedStage = 0;
+    editor->effectiveDna[0] = 255;
+    editor->effectiveDna[1] = 255;
+    editor->dnaScriptDriven[1] = true;
+    editor->effectiveKnobs[2] = 100;
+    editor->knobScriptDriven[2] = true;
+    editor->effectiveKnobs[3] = 100;
+    editor->scriptEditor.text = "slider \"A\"\nbad";
+    editor->scriptEditor.focused = false;
+    editor->userControlScript.errorLine = 2;
+    editor->userControlScript.error = "Unknown statement.";
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ApplyTheme(dark);
+        const Picture p = Render();
+        const EditorHitRects& hit = editor->hitRects;
+        const IColor teal(255, 20, 141, 141);
+        const auto centre = [&](const IRECT& r) { return p.At(r.MW(), r.MH()); };
+        EXPECT_TRUE(Near(centre(hit.dnaSliderRects[1]), teal)) << Describe(centre(hit.dnaSliderRects[1]));
+        EXPECT_TRUE(Near(centre(hit.knobSliderRects[2]), teal)) << Describe(centre(hit.knobSliderRects[2]));
+        EXPECT_TRUE(Near(centre(hit.dnaSliderRects[0]), ThemePalette.rowBar)) << Describe(centre(hit.dnaSliderRects[0]));
+        EXPECT_TRUE(Near(centre(hit.knobSliderRects[3]), ThemePalette.rowBar)) << Describe(centre(hit.knobSliderRects[3]));
+        // The error line's right end holds no text, only the highlight.
+        const ScriptEditorState& s = editor->scriptEditor;
+        const IColor mark = p.At(s.areaRect.R - 4.f, s.areaRect.T + 1.5f * s.lineHeight);
+        EXPECT_TRUE(Near(mark, ThemePalette.scriptErrorLine)) << Describe(mark);
+        const IColor clean = p.At(s.areaRect.R - 4.f, s.areaRect.T + 0.5f * s.lineHeight);
+        EXPECT_FALSE(Near(clean, ThemePalette.scriptErrorLine)) << Describe(clean);
+    }
+}
+
+} // namespace
