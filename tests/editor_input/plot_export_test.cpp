@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decimal_comma_locale.h"
 #include "editor/plot_dataset_export.h"
 
 namespace
@@ -50,12 +51,11 @@ TEST(PlotDatasetExport, NumbersUseTwelveSignificantDigitsInGeneralNotation)
     EXPECT_DOUBLE_EQ(ExportMagnitudeDb(1e-20), -240.0);
 
     // A decimal-comma locale changes nothing.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    DecimalCommaLocale locale;
+    if (locale.Active())
     {
         EXPECT_EQ(FormatExportNumber(1.5), "1.5");
-        std::setlocale(LC_NUMERIC, saved.c_str());
+        EXPECT_EQ(FormatExportNumber(-0.25), "-0.25");
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "decimal_comma_locale.h"
 #include "editor/reference_dataset.h"
 
 namespace
@@ -103,17 +105,18 @@ TEST(ReferenceDatasetParser, ReadsAndRejectsFilesAsTheFormatSays)
 
 TEST(ReferenceDatasetParser, ReadsNumbersWithAFullStopWhateverTheLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const bool haveCommaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     ReferenceDataset d;
     std::string error;
-    const bool ok = ParseReferenceDatasetText("0.5 1.25\n2.5 3.75\n", d, error);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!haveCommaLocale)
-        GTEST_SKIP() << "no decimal-comma locale installed";
+    bool ok = false;
+    {
+        DecimalCommaLocale locale;
+        if (!locale.Active())
+            GTEST_SKIP() << "no decimal-comma locale could be made";
+        ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+        ok = ParseReferenceDatasetText("0.5 1.25\n2.5 3.75e1\n", d, error);
+    }
     ASSERT_TRUE(ok) << error;
-    EXPECT_EQ(PointsOf(d), (Points{{0.5, 1.25}, {2.5, 3.75}}));
+    EXPECT_EQ(PointsOf(d), (Points{{0.5, 1.25}, {2.5, 37.5}}));
 }
 
 TEST(ReferenceDatasetParser, FilesAreReadFromDiskAndMissingOnesReported)
