@@ -39,9 +39,10 @@ class ProbeControl : public IControl {
   void OnMouseWheel(float x, float y, const IMouseMod& m, float d) override {
     events.push_back({"wheel", x, y, d, m, {}});
   }
+  void OnMouseDblClick(float x, float y, const IMouseMod& m) override { events.push_back({"dbl", x, y, 0.f, m, {}}); }
   bool OnKeyDown(float x, float y, const IKeyPress& k) override {
     events.push_back({"key", x, y, 0.f, {}, k});
-    return true;
+    return k.VK != kVK_F1;  // F1 belongs to the host
   }
   void OnPopupMenuSelection(IPopupMenu* menu, int) override {
     chosenMenu = menu;
@@ -282,6 +283,17 @@ class EmbeddedWindowTest : public WindowTest {
   Window hostWindow = 0;
 };
 
+TEST_F(WindowTest, AQuickSecondPressIsADoubleClick) {
+  ASSERT_FALSE(xdotool.empty());
+  Xdo({"mousemove", "--window", Win(), "500", "150", "click", "--repeat", "3", "--delay", "60", "1"});
+  std::vector<std::string> kinds;
+  for (const Event& e : probe->events)
+    if (e.kind != "drag") kinds.push_back(e.kind);
+  // The third press starts a new pair.
+  const std::vector<std::string> expected = {"down", "up", "dbl", "up", "down", "up"};
+  EXPECT_EQ(kinds, expected);
+}
+
 TEST_F(EmbeddedWindowTest, LivesInsideTheHostWindowAndTakesClicks) {
   ASSERT_FALSE(xdotool.empty());
   Window root = 0, parentOfView = 0;
@@ -296,6 +308,24 @@ TEST_F(EmbeddedWindowTest, LivesInsideTheHostWindowAndTakesClicks) {
   ASSERT_EQ(downs.size(), 1u);
   EXPECT_TRUE(downs[0].mod.R);
   EXPECT_NEAR(downs[0].x, 500.f, 1.f);
+}
+
+TEST_F(EmbeddedWindowTest, KeysTheEditorLeavesGoToTheHostWindow) {
+  ASSERT_FALSE(xdotool.empty());
+  XSelectInput(hostDisplay, hostWindow, KeyPressMask);
+  XSync(hostDisplay, False);
+  Xdo({"mousemove", "--window", Win(), "500", "200", "click", "1"});  // takes the keyboard
+  Xdo({"key", "a", "F1"});
+  ASSERT_EQ(probe->Of("key").size(), 2u);
+  XSync(hostDisplay, False);
+  std::vector<KeySym> received;
+  while (XPending(hostDisplay)) {
+    XEvent e;
+    XNextEvent(hostDisplay, &e);
+    if (e.type == KeyPress) received.push_back(XLookupKeysym(&e.xkey, 0));
+  }
+  const std::vector<KeySym> expected = {XK_F1};  // "a" was used by the editor
+  EXPECT_EQ(received, expected);
 }
 
 }  // namespace
