@@ -373,3 +373,36 @@ TEST(PowerAmpTransferCurve, TakesTheEditorsEffectiveDnaAndClearsItsDirtyFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrequencyPlots, OnlyReferencePointsInsideTheFrequencyRangeWidenTheAxis)
+{
+    struct Case
+    {
+        ReferenceDataset reference;
+        const char* top;
+    };
+    // The curve alone, 0..1 dB, gives -10..20 dB; a point at 1 kHz and 60 dB stretches the axis to 70; one
+    // at 30 kHz, beyond fMax, or at 10 Hz counts for nothing.
+    const Case cases[] = {
+        {{{}, {}}, "20"},
+        {{{500.0, 1000.0}, {0.0, 60.0}}, "70"},
+        {{{10.0, 30000.0}, {500.0, 500.0}}, "20"},
+    };
+    LightTheme theme;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.top);
+        PlotFixture f;
+        FillResponse(f.editor->plotModel.powerAmpFreqs, f.editor->plotModel.powerAmpMags, 0.0, 1.0);
+        f.editor->referenceDatasets[PlotIndex(PlotId::PowerAmpLinear)] = c.reference;
+        f.Paint([&](IGraphics& g) { f.editor->DrawPowerAmpResponsePlot(g, kPlot, Body()); });
+        const std::vector<std::string> labels = YLabels(f);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front(), c.top);
+        EXPECT_EQ(labels.back(), "-10");
+    }
+}
+
+} // namespace
