@@ -110,3 +110,24 @@ TEST_F(EditorRenderTest, AQuietOutputMeterShowsItsBackground)
     const IRECT out = GetLevelMeterRect(IRECT(0.f, 0.f, 1392.f, 783.f), 1);
     EXPECT_TRUE(Near(p.At(out.L + 0.25f * out.W(), out.MH()), 0x9A9A9A));
 }
+
+TEST_F(EditorRenderTest, EditPageSectionStripOnScreen)
+{
+    {
+        std::lock_guard<std::mutex> lock(plug->designMutex);
+        Instance().playerView = false;
+        WorkingDesign().sections = {true, false, true, true, true, true};
+    }
+    OpenEditor();
+    const Picture p = Render(-20.f, -20.f, "editor_edit_page.png");
+    const float u = 1392.f / 2072.f;
+    const float v = 0.0492278f * 1392.f / 102.f;
+    // PRE I is on: its upper band in the stage colour, away from the label in its middle.
+    EXPECT_TRUE(Near(p.At(1010.f * u, 66.f * v), 0x68829D));
+    // PRE II is off: upper band in the window colour, the BYP box in the accent colour (below its label).
+    EXPECT_TRUE(Near(p.At(1112.f * u, 66.f * v), 0xC9C9C9));
+    const IRECT byp = plug->editor->hitRects.sectionButtonRects[1];
+    EXPECT_TRUE(Near(p.At(byp.MW(), byp.B - 1.f), 0xD5BC70));
+    const IRECT on = plug->editor->hitRects.sectionButtonRects[2];
+    EXPECT_TRUE(Near(p.At(on.MW(), on.B - 1.f), 0xDFDCD5));
+}
