@@ -3,7 +3,6 @@
 // common frame (area, titles, ticks, stage-curve toggles, clipped curves).
 
 #include <array>
-#include <span>
 #include <vector>
 
 #include "editor/plot_drawing_axes.h"

@@ -27,8 +27,7 @@ void AddResponse(ValueExtent& extent, const std::vector<double>& freqs, const st
     }
 }
 
-// The frame every response plot shares, from the y-axis title to the outline; returns the x-axis title's
-// left edge (tick labels stay left of it).
+// Where a response plot put its y-axis title and plot title (the preamp plot's toggles go between them).
 struct ResponseFrame
 {
     IRECT area;
