@@ -71,8 +71,11 @@ AxisRange PreampDbRange(const ValueExtent& extent)
     r.hi = std::ceil(r.hi / 10.0) * 10.0;
     if (r.hi - r.lo < 20.0)
     {
-        r.lo -= 10.0;
-        r.hi += 10.0;
+        // Relative to the values' size, so that a level near 1e17 dB, where adding 10 changes nothing,
+        // still gets a span to map.
+        const double w = std::max(10.0, 1e-6 * std::max(std::fabs(r.lo), std::fabs(r.hi)));
+        r.lo -= w;
+        r.hi += w;
     }
     // A span too wide for a double has no usable mapping: show what no data shows.
     if (!std::isfinite(r.hi - r.lo))
@@ -86,7 +89,7 @@ bool ResponseDbRange(const ValueExtent& extent, AxisRange& range)
         return false;
     AxisRange r{std::floor(extent.lo / 10.0) * 10.0 - 10.0, std::ceil(extent.hi / 10.0) * 10.0 + 10.0};
     if (r.hi - r.lo < 20.0)
-        r.hi = r.lo + 20.0;
+        r.hi = r.lo + std::max(20.0, 2e-6 * std::fabs(r.lo));
     if (!std::isfinite(r.hi - r.lo) || !(r.hi > r.lo))
         return false;
     range = r;

@@ -113,6 +113,23 @@ TEST(PlotRanges, AFlatCurveFarFromZeroStillGetsASpan)
     }
 }
 
+TEST(PlotRanges, AFlatDecibelLevelFarFromZeroStillGetsASpan)
+{
+    for (double v : {1e17, -1e17, 1e300})
+    {
+        SCOPED_TRACE(v);
+        const AxisRange preamp = PreampDbRange(Extent({v}));
+        EXPECT_LT(preamp.lo, v);
+        EXPECT_GT(preamp.hi, v);
+        AxisRange response;
+        ASSERT_TRUE(ResponseDbRange(Extent({v}), response));
+        EXPECT_LE(response.lo, v);
+        EXPECT_GT(response.hi, v);
+        const PlotMapping mapping{IRECT(0, 0, 100, 100), 20.0, 20000.0, true, response.lo, response.hi};
+        EXPECT_TRUE(std::isfinite(mapping.Y(v)));
+    }
+}
+
 TEST(PlotRanges, ASpanTooWideForADoubleIsNoData)
 {
     const ValueExtent huge = Extent({-1e308, 1e308});
