@@ -1,3 +1,4 @@
+#include "plugin/update_check.h"
 #include "plugin_editor_fixture.h"
 
 namespace
@@ -93,4 +94,34 @@ TEST_F(PluginEditorTest, TheTickDrivesTheEditorOnlyWhileItIsOpen)
     OpenEditor(); // fresh meters start from their construction values
     EXPECT_EQ(plug->inputMeter->shownDb, -120.f);
     EXPECT_EQ(plug->inputMeter->idleTicks, 0);
+}
+
+TEST_F(PluginEditorTest, TheUpdateNoticeWaitsForAnOpenEditorWindow)
+{
+    UpdateCheckData& data = TheUpdateCheckData();
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.updateAvailable = true;
+        data.latestVersion = "9.0.0";
+        data.lastNoticeDate.clear();
+    }
+    data.noticeShown.store(false);
+    data.done.store(true);
+
+    plug->OnIdle(); // no window: the notice stays due
+    EXPECT_FALSE(data.noticeShown.load());
+    OpenEditor();
+    plug->OnIdle();
+    EXPECT_TRUE(data.noticeShown.load());
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_NE(dialogs.MessageBoxes()[0].text.find("9.0.0"), std::string::npos);
+    plug->OnIdle(); // once per process
+    EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
+
+    data.done.store(false);
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.updateAvailable = false;
+        data.latestVersion.clear();
+    }
 }
