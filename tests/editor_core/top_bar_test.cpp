@@ -438,3 +438,56 @@ TEST(TopBar, MeterScaleMarksStandWhereTheBarEnds)
     for (const char* label : {"-60", "-36", "-24", "-12", "-6", "0"})
         EXPECT_EQ(BarTexts(f.recorder, label, g.Y(102.f)).size(), 1u) << label;
 }
+
+TEST(TopBar, PlayNameTakesTheLargestSizeThatFits)
+{
+    for (const char* name : {"Amp", "A rather long design name for the play page"})
+    {
+        SCOPED_TRACE(name);
+        EditorStartValues values = Page(true);
+        values.name = name;
+        EditorFixture f(1392, 783, values);
+        f.Paint();
+        const Grid g(1392.f, 783.f);
+        const auto calls = f.recorder.TextCalls(name);
+        ASSERT_EQ(calls.size(), 1u);
+        const IRECT field = g.Cell(910.f, 1519.f, 5.f, 58.25f);
+        // A style's size is the height of its text box; a size a little larger no longer fits.
+        const float size = calls[0].text.box.H();
+        const IText style(size, COLOR_BLACK, "MonoFont_Bold");
+        auto fits = [&](float candidate) {
+            IRECT box;
+            const float w = f.graphics->MeasureText(style.WithSize(candidate), name, box);
+            return w <= field.W() - 10.f * g.u && box.H() <= field.H() - 6.f * g.v;
+        };
+        EXPECT_TRUE(fits(size));
+        EXPECT_FALSE(fits(size * 1.002f));
+        EXPECT_GE(size, 5.f * g.v);
+    }
+}
+
+TEST(TopBar, FooterShrinksToItsBand)
+{
+    for (const Size& s : kSizes)
+    {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        EditorFixture f(s.w, s.h);
+        f.Paint();
+        const float w = static_cast<float>(s.w);
+        const float scale = std::max(0.1f, std::min(w / 1392.f, static_cast<float>(s.h) / 783.f));
+        const float band = 16.f * scale;
+        for (const Call& c : f.recorder.CallsOf(Op::Text))
+        {
+            if (c.text.text.rfind("v1.0.3.", 0) != 0)
+                continue;
+            // Either it fits the right 56 % of the band, or it reached the smallest size.
+            IText style(c.text.emSize, COLOR_BLACK, "MonoFont_Large");
+            IRECT box;
+            const float width = f.graphics->MeasureText(style, c.text.text.c_str(), box);
+            const bool fits = width <= 0.56f * w && box.H() <= band;
+            EXPECT_TRUE(fits || c.text.emSize <= 5.f * scale) << c.text.emSize;
+            EXPECT_LE(c.text.emSize, 2.f * band);
+            EXPECT_NEAR(c.text.box.R, w - 0.008f * w, 0.5f); // right-aligned at the margin
+        }
+    }
+}
