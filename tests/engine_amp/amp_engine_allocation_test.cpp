@@ -1,46 +1,16 @@
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/amp_engine.h"
 #include "tests/engine_amp/engine_test_support.h"
+#include "tests/support/counting_allocator.h"
 
-// Counts heap allocations made while a check is armed, so that the audio-thread operations can be shown to
-// allocate nothing.
-namespace {
-std::atomic<bool> gArmed{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-  if (gArmed.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class AllocationCount {
- public:
-  AllocationCount() {
-    gAllocations = 0;
-    gArmed = true;
-  }
-  ~AllocationCount() { gArmed = false; }
-  long Count() const { return gAllocations.load(); }
-};
+using test_support::AllocationCount;
 
 TEST(AmpEngineAllocation, AudioThreadOperationsAllocateNothing) {
   auto e = std::make_unique<AmpEngine>(nullptr);

@@ -1,9 +1,6 @@
-// The audio thread must never allocate: these tests count every heap allocation of the process while the
-// engine's filter primitives are reconfigured and run.
+// The audio thread must never allocate: these tests count every heap allocation while the engine's filter
+// primitives are reconfigured and run.
 #include <array>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
@@ -11,32 +8,11 @@
 #include "engine/clipper.h"
 #include "engine/oversampling_banks.h"
 #include "engine/parameter_ramps.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
-class AllocationCount {
- public:
-  AllocationCount() : start_(gAllocations.load()) {}
-  long Count() const { return gAllocations.load() - start_; }
-
- private:
-  long start_;
-};
+using test_support::AllocationCount;
 
 TEST(NoAllocation, BanksBuiltUpFrontOnlyConfigureLater) {
   auto* up = new OversamplerBank();

@@ -1,65 +1,12 @@
 // ProcessBlock allocates nothing in steady state: every allocation of the test thread is counted while a
 // block runs.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "../tubrix_test_host.h"
+#include "tests/support/counting_allocator.h"
 
-namespace
-{
-thread_local bool gCounting = false;
-thread_local long gAllocations = 0;
-
-void* Allocate(std::size_t size)
-{
-    if (gCounting)
-        ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (gCounting)
-        ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (gCounting)
-        ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -74,21 +21,17 @@ long CountedBlock(TestHost& host, int n)
         host.in[0][static_cast<std::size_t>(i)] = Noise(0, host.frame + i);
     double* ins[] = {host.in[0].data()};
     double* outs[] = {host.out[0].data(), host.out[1].data()};
-    gAllocations = 0;
-    gCounting = true;
-    host.plug->ProcessBlock(ins, outs, n);
-    gCounting = false;
+    const long count = test_support::CountAllocations([&] { host.plug->ProcessBlock(ins, outs, n); });
     host.frame += n;
-    return gAllocations;
+    return count;
 }
 
 TEST(ProcessBlockAllocations, TheCounterSeesAllocations)
 {
-    gAllocations = 0;
-    gCounting = true;
-    delete new int(1);
-    gCounting = false;
-    EXPECT_EQ(gAllocations, 1);
+    // Through a volatile pointer, so the compiler may not leave the allocation out.
+    static int* volatile kept = nullptr;
+    EXPECT_EQ(test_support::CountAllocations([] { kept = new int(1); }), 1);
+    delete kept;
 }
 
 TEST(ProcessBlockAllocations, NoneInSteadyStateWithSnapshotsAndControllers)
