@@ -60,7 +60,7 @@ chmod +x "$work/bin/zenity"
 PATH="$work/bin:$PATH" "$app" --no-io --seconds 120 --settings "$work/settings.ini" >"$work/app.log" 2>&1 &
 apppid=$!
 win=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   win="$(xdotool search --name '^Tubrix$' 2>/dev/null | head -n1)"
   [ -n "$win" ] && break
   sleep 0.1
@@ -161,6 +161,22 @@ sleep 0.3
 click 679 368 3
 keys Down Down Return # Copy all
 check "the typed script is the script" eventually clipboard_is $'slider: "Drive"\ngain = x'
+
+# A line the script language does not know: its line is marked in the error colour, and goes again once
+# the line is deleted. The script's lines stand in the column right of the gutter, from y 100 to 200.
+error_line="255 183 183"
+column_has() { # column_has X Y0 Y1 R G B: some pixel of the column is that colour
+  local args=() y
+  for ((y = $2; y < $3; y += 2)); do args+=($((ox + $1)) $((oy + y))); done
+  "$probe" "${args[@]}" | while read -r r gg b; do near "$r $gg $b" "$4" "$5" "$6" && exit 0; done; return $?
+}
+column_lacks() { ! column_has "$@"; }
+click 679 368
+keys End Return
+xdotool type --delay 20 'nonsense'
+check "an unknown line is marked as the script's error" eventually column_has 800 100 200 $error_line
+xdotool key --delay 20 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+check "deleting it clears the mark" eventually column_lacks 800 100 200 $error_line
 
 # 5. A reference dataset for the tone-stack plot through the file dialog, then the plot data copied.
 click 1155 428 3
