@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <locale.h>
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <system_error>
@@ -83,26 +85,84 @@ bool ParseRow(std::string& line, double& x, double& y)
     return ReadNumber(p, end, x) && ReadNumber(p, end, y);
 }
 
+// Hands out the lines of a stream in blocks, so that no line (a file without line breaks, a device that
+// never ends) is read further than the size limit allows.
+class LineReader
+{
+public:
+    explicit LineReader(std::istream& in) : in(in) {}
+
+    // The next line without its LF; false at the end, on a read error (Failed) or past the limit (TooLarge).
+    bool Next(std::string& line)
+    {
+        line.clear();
+        bool any = false;
+        for (;;)
+        {
+            if (pos == end && !Fill())
+                return any && !tooLarge && !failed;
+            any = true;
+            const char* start = buffer + pos;
+            const void* lf = std::memchr(start, '\n', end - pos);
+            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : end - pos;
+            line.append(start, n);
+            pos += n;
+            if (lf)
+            {
+                ++pos;
+                return true;
+            }
+        }
+    }
+
+    bool TooLarge() const { return tooLarge; }
+    bool Failed() const { return failed; }
+
+private:
+    bool Fill()
+    {
+        if (tooLarge || failed || !in)
+            return false;
+        in.read(buffer, sizeof(buffer));
+        end = static_cast<std::size_t>(in.gcount());
+        pos = 0;
+        if (in.bad())
+        {
+            failed = true;
+            return false;
+        }
+        total += end;
+        if (total > kMaxReferenceDatasetBytes)
+        {
+            tooLarge = true;
+            return false;
+        }
+        return end > 0;
+    }
+
+    std::istream& in;
+    char buffer[65536];
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    std::uint64_t total = 0;
+    bool tooLarge = false;
+    bool failed = false;
+};
+
 bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
 {
     std::vector<double> xs;
     std::vector<double> ys;
     bool headerSkipped = false;
     std::uint64_t lineNumber = 0;
-    std::uint64_t bytesRead = 0;
+    auto reader = std::make_unique<LineReader>(in);
     std::string line;
-    while (std::getline(in, line))
+    while (reader->Next(line))
     {
         ++lineNumber;
-        bytesRead += line.size() + (in.eof() ? 0u : 1u);
         // Spreadsheets often start their CSV exports with a UTF-8 byte order mark; it is no part of x.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);
-        if (bytesRead > kMaxReferenceDatasetBytes)
-        {
-            error = kTooLarge;
-            return false;
-        }
         const auto first = std::find_if_not(line.begin(), line.end(), IsBlankChar);
         if (first == line.end() || *first == '#')
             continue;
@@ -131,7 +191,12 @@ bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
         xs.push_back(x);
         ys.push_back(y);
     }
-    if (in.bad())
+    if (reader->TooLarge())
+    {
+        error = kTooLarge;
+        return false;
+    }
+    if (reader->Failed())
     {
         error = kOpenFailed;
         return false;

@@ -182,6 +182,10 @@ TEST(ReferenceDatasetParser, RefusesFilesOverTheSizeAndPointLimits)
     std::remove(path.c_str());
     EXPECT_EQ(kept.x.size(), 1u);
 
+    // A source without an end or a line break stops at the limit too.
+    EXPECT_FALSE(ParseReferenceDataset("/dev/zero", kept, error));
+    EXPECT_EQ(error, kTooLarge);
+
     // Exactly 16 MiB still reads (and then fails only for want of points).
     big.pop_back();
     EXPECT_FALSE(ParseReferenceDatasetText(big, kept, error));
