@@ -469,3 +469,30 @@ TEST_F(MouseInput, BeforeTheFirstDrawNothingIsHit)
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_TRUE(menus.Shown().empty());
 }
+
+TEST_F(MouseInput, ThemeAndStageChangesInvalidateThePlotLayersTheyAffect)
+{
+    TubrixGUIControl& e = MakePage(false);
+    Paint(); // the EDIT page caches one layer per plot
+    auto layersValid = [&]() {
+        std::vector<bool> valid;
+        for (const ILayerPtr& layer : e.plotLayers)
+            valid.push_back(layer && !layer->IsInvalid());
+        return valid;
+    };
+    ASSERT_EQ(layersValid(), (std::vector<bool>{true, true, true, true, true}));
+    const IRECT stage = e.hitRects.stageTabRects[2];
+    ASSERT_FALSE(stage.Empty());
+    Click(stage.MW(), stage.MH());
+    EXPECT_EQ(e.selectedStage, 2);
+    EXPECT_EQ(layersValid(), (std::vector<bool>{false, false, true, true, true}));
+
+    Paint();
+    ASSERT_EQ(layersValid(), (std::vector<bool>{true, true, true, true, true}));
+    const IRECT theme = e.hitRects.themeSwitchRect;
+    Click(theme.MW(), theme.B - 1.f);
+    EXPECT_TRUE(darkTheme);
+    EXPECT_EQ(layersValid(), (std::vector<bool>{false, false, false, false, false}));
+    Click(theme.MW(), theme.T + 1.f);
+    EXPECT_FALSE(darkTheme);
+}
