@@ -13,8 +13,43 @@ void IdleTimer::Arm()
     if (mArmed || mStopped)
         return;
     mArmed = true;
-    if (mMode == EIdleTimerMode::kThread)
-        mThread = std::thread([this] { Run(); });
+    if (mMode.load() == EIdleTimerMode::kThread)
+        StartThreadLocked();
+}
+
+void IdleTimer::StartThreadLocked()
+{
+    const unsigned generation = ++mGeneration;
+    mThread = std::thread([this, generation] { Run(generation); });
+}
+
+void IdleTimer::SetMode(EIdleTimerMode mode)
+{
+    std::thread thread;
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (mMode.load() == mode)
+            return;
+        mMode.store(mode);
+        ++mGeneration; // the running timer thread, if any, ends
+        mChanged.notify_all();
+        if (mThread.joinable())
+        {
+            if (mThread.get_id() == std::this_thread::get_id())
+                mThread.detach(); // changed from its own tick: the loop ends as soon as the tick returns
+            else
+            {
+                const bool insideTick = mTicking && mTickingThread == std::this_thread::get_id();
+                if (!insideTick)
+                    mChanged.wait(lock, [this] { return !mTicking; });
+                thread = std::move(mThread);
+            }
+        }
+        if (mode == EIdleTimerMode::kThread && mArmed && !mStopped)
+            StartThreadLocked();
+    }
+    if (thread.joinable())
+        thread.join();
 }
 
 void IdleTimer::Stop()
@@ -41,9 +76,14 @@ void IdleTimer::Stop()
 
 void IdleTimer::Tick() noexcept
 {
+    RunTick(nullptr);
+}
+
+void IdleTimer::RunTick(const unsigned* generation) noexcept
+{
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!mArmed || mStopped || mTicking)
+        if (!mArmed || mStopped || mTicking || (generation && *generation != mGeneration))
             return;
         mTicking = true;
         mTickingThread = std::this_thread::get_id();
@@ -74,16 +114,17 @@ bool IdleTimer::IsStopped() const
     return mStopped;
 }
 
-void IdleTimer::Run()
+void IdleTimer::Run(unsigned generation)
 {
     auto next = std::chrono::steady_clock::now() + kPeriod;
     std::unique_lock<std::mutex> lock(mMutex);
-    while (!mStopped)
+    const auto over = [this, generation] { return mStopped || mGeneration != generation; };
+    while (!over())
     {
-        if (mChanged.wait_until(lock, next, [this] { return mStopped; }))
+        if (mChanged.wait_until(lock, next, over))
             break;
         lock.unlock();
-        Tick();
+        RunTick(&generation);
         lock.lock();
         next += kPeriod;
         const auto now = std::chrono::steady_clock::now();

@@ -12,7 +12,8 @@
 // The plug-in base's 20 ms heartbeat. It ticks only between Arm and Stop: the owner arms it when its
 // object is fully built and stops it before any part of the object is torn down, so a tick never sees a
 // half-built or half-destroyed object. In the thread mode a timer thread of its own ticks; in the
-// host-driven mode the wrapper calls Tick on its UI thread and nothing ticks otherwise.
+// host-driven mode the wrapper calls Tick on its UI thread and nothing ticks otherwise. The mode may
+// change at run time (a plug-in host's UI loop takes the tick over while the editor is open).
 class IdleTimer
 {
 public:
@@ -31,14 +32,22 @@ public:
     // Runs one tick now when armed and not stopped; exceptions of the tick are swallowed.
     void Tick() noexcept;
 
-    EIdleTimerMode Mode() const { return mMode; }
+    // Switches between the thread and the host-driven tick. Leaving the thread mode waits for a tick
+    // running on the timer thread to end and stops that thread, so after this returns no tick comes from
+    // it; entering it starts the thread when armed and not stopped. Called from inside a tick it takes
+    // effect when the tick returns.
+    void SetMode(EIdleTimerMode mode);
+    EIdleTimerMode Mode() const { return mMode.load(); }
     bool IsArmed() const;
     bool IsStopped() const;
 
 private:
-    void Run();
+    void Run(unsigned generation);
+    // A tick of the timer thread passes its generation: a thread whose mode was left ticks no more.
+    void RunTick(const unsigned* generation) noexcept;
+    void StartThreadLocked();
 
-    const EIdleTimerMode mMode;
+    std::atomic<EIdleTimerMode> mMode;
     std::function<void()> mTick;
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
@@ -46,5 +55,7 @@ private:
     bool mStopped = false;
     bool mTicking = false;
     std::thread::id mTickingThread;
+    // Each timer thread runs while the generation it was started with is current.
+    unsigned mGeneration = 0;
     std::thread mThread;
 };

@@ -134,6 +134,10 @@ public:
     // One idle tick (host-driven mode; in the thread mode the timer thread calls it). UI thread.
     void TickIdle() noexcept { mIdleTimer.Tick(); }
     EIdleTimerMode GetIdleTimerMode() const { return mIdleTimer.Mode(); }
+    // Moves the idle tick between the base's timer thread and the wrapper's UI loop (a host's run loop
+    // carries it while the editor is open). When it returns, no tick of the old mode is running or
+    // will start. UI thread.
+    void SetIdleTimerMode(EIdleTimerMode mode) { mIdleTimer.SetMode(mode); }
 
     // ----- Editor window (UI thread) -----
 

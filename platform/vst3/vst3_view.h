@@ -6,21 +6,27 @@
 namespace tubrix::vst3
 {
 
-// The editor's view for a host's "editor" request, to be embedded as a child of the host's X11 window
+// The editor's view for a host's "editor" request, embedded as a child of the host's X11 window
 // (`type` is V3_VIEW_PLATFORM_TYPE_X11). Returns one reference, or null when there is no editor: the host
 // then shows its own generic controls (the wrapper's bypass).
 //
-// What a view has to do, for whoever builds it on the window layer:
+// The view holds a reference on `owner` (the object that owns `plug`) for as long as it lives, so a
+// host that lets go of the plug-in before the view cannot pull the plug-in from under an open window.
+//
+// How it behaves:
 // - is_platform_type_supported: only V3_VIEW_PLATFORM_TYPE_X11.
-// - attached(parent XID): plug.OpenEditor() (null: refuse with V3_FALSE), embed the graphics' window in
-//   the parent; removed: plug.CloseEditor(), then destroy the graphics.
-// - get_size: plug.GetEditorWidth/GetEditorHeight; on_size: plug.OnParentWindowResize;
-//   can_resize: plug.GetHostResizeEnabled(); check_size_constraint: clamp to the min/max sizes.
-// - set_frame: the frame's v3_run_loop (query_interface on the frame) is the host's UI thread on
-//   Linux: register an event handler for the window's connection and a 20 ms timer there. Until the
-//   plug-in base can hand its idle tick to that timer, the base's own timer thread keeps ticking.
-// - Parameter edits from the editor go through `handler` (begin_edit/perform_edit/end_edit); `handler`
-//   may be null.
-v3_plugin_view** MakeEditorView(IPlugAPIBase& plug, const char* type, v3_component_handler** handler);
+// - attached(parent XID): needs the run loop of the frame given by set_frame (the host's UI thread on
+//   Linux); without one the view refuses with V3_FALSE, since nothing else may drive the window. The
+//   idle tick moves from the plug-in's timer thread to that run loop, then the editor's window opens in
+//   the parent, the X connection is watched and a 20 ms timer pumps the window and ticks idle.
+// - removed: the window closes (OnUIClose first), the run loop lets go of the view and the idle tick goes
+//   back where it was. While a menu, box or dialog of the editor is open, or the call comes from inside
+//   the view's own event handling, the close waits for the next timer point.
+// - get_size/on_size/check_size_constraint in pixels, within the plug-in's size limits; can_resize
+//   follows plug.GetHostResizeEnabled(). The editor's own resize requests go to the frame's resize_view.
+// - Releasing the last reference of a view that is still attached detaches it first.
+// - `handler` may be null; the editor has no host parameters of its own to edit through it.
+v3_plugin_view** MakeEditorView(IPlugAPIBase& plug, const char* type, v3_component_handler** handler,
+                                v3_funknown** owner);
 
 } // namespace tubrix::vst3

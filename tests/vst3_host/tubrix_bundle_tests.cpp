@@ -267,7 +267,11 @@ TEST(TubrixBundle, TwoInstancesLiveApartAndGoAway)
         EXPECT_EQ((*a.controller)->unref(a.controller), 4u);
         EXPECT_EQ(host.refs, 3);
         EXPECT_EQ((*a.controller)->ctrl.get_parameter_count(a.controller), 129);
-        EXPECT_EQ((*a.controller)->ctrl.create_view(a.controller, "editor"), nullptr);
+        // The editor's view comes with one reference of its own and gives it back.
+        auto** view = (*a.controller)->ctrl.create_view(a.controller, "editor");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
+        EXPECT_EQ((*a.controller)->ctrl.create_view(a.controller, "another"), nullptr);
     }
     EXPECT_EQ(host.refs, 1);
 }

@@ -1,0 +1,305 @@
+// The editor view driven in-process as a Linux host drives it: a frame with a run loop on the test
+// thread, an X11 window of the host's own to embed into, attach, pump, resize, remove, and the mistakes
+// hosts make (no run loop, a parent that is gone, the plug-in or the parent window let go first).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/vst3/vst3_effect.h"
+#include "tests/vst3_host/view_host.h"
+#include "tests/vst3_host/view_probe.h"
+
+using namespace vst3host;
+
+namespace
+{
+constexpr unsigned long kHostBackground = 0xFF00FF;
+
+unsigned long Rgb(const IColor& c)
+{
+    return (static_cast<unsigned long>(c.R) << 16) | (static_cast<unsigned long>(c.G) << 8) |
+           static_cast<unsigned long>(c.B);
+}
+
+// One plug-in instance in the wrapper, its controller and a host's window, frame and run loop.
+class ViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(StartPrivateXServer(&error)) << error;
+        auto** unknown = tubrix::vst3::Vst3Effect::CreateInstance([this] {
+            auto p = std::make_unique<ViewProbe>();
+            probe = p.get();
+            return p;
+        });
+        ASSERT_TRUE(unknown);
+        ASSERT_EQ(v3_cpp_obj_query_interface(unknown, v3_edit_controller_iid, &controller), V3_OK);
+        v3_cpp_obj_unref(unknown);
+        host = std::make_unique<HostWindow>(1000, 600, kHostBackground);
+        ASSERT_TRUE(host->display && host->window);
+        frame.display = host->display;
+        frame.window = host->window;
+    }
+
+    void TearDown() override
+    {
+        if (view)
+            v3_cpp_obj_unref(view);
+        if (controller)
+            v3_cpp_obj_unref(controller);
+        host.reset();
+        EXPECT_EQ(ViewProbe::alive, 0);
+        EXPECT_EQ(loop.Timers(), 0);
+        EXPECT_EQ(loop.Handlers(), 0);
+        EXPECT_EQ(loop.refs, 1);
+        EXPECT_EQ(frame.refs, 1);
+    }
+
+    v3_plugin_view_cpp** CreateView()
+    {
+        auto** v = (*controller)->ctrl.create_view(controller, "editor");
+        return reinterpret_cast<v3_plugin_view_cpp**>(v);
+    }
+    v3_plugin_view& V() { return (*view)->view; }
+    v3_result Attach(void* parent) { return V().attached(view, parent, V3_VIEW_PLATFORM_TYPE_X11); }
+    void* Parent() const { return reinterpret_cast<void*>(host->window); }
+
+    // Our window once it is in the host's, or 0.
+    Window Child() const
+    {
+        const auto children = host->Children();
+        return children.size() == 1 ? children[0] : 0;
+    }
+
+    ViewProbe* probe = nullptr;
+    v3_edit_controller_cpp** controller = nullptr;
+    v3_plugin_view_cpp** view = nullptr;
+    std::unique_ptr<HostWindow> host;
+    RunLoop loop;
+    PlugFrame frame{&loop};
+};
+
+TEST_F(ViewTest, OffersOnlyTheX11EmbeddingAndTheEditorsSizeAndLimits)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(nullptr, (*controller)->ctrl.create_view(controller, "other"));
+    EXPECT_EQ(V().is_platform_type_supported(view, "X11EmbedWindowID"), V3_TRUE);
+    EXPECT_EQ(V().is_platform_type_supported(view, "HWND"), V3_FALSE);
+    EXPECT_EQ(V().is_platform_type_supported(view, "NSView"), V3_FALSE);
+    EXPECT_EQ(V().is_platform_type_supported(view, nullptr), V3_FALSE);
+    EXPECT_EQ(V().attached(view, Parent(), "HWND"), V3_FALSE);
+
+    v3_view_rect size{};
+    ASSERT_EQ(V().get_size(view, &size), V3_OK);
+    EXPECT_EQ(size.right - size.left, 640);
+    EXPECT_EQ(size.bottom - size.top, 360);
+    EXPECT_EQ(V().can_resize(view), V3_TRUE);
+
+    struct Case
+    {
+        int w, h, wantW, wantH;
+    } cases[] = {{100, 100, 464, 261}, {464, 261, 464, 261}, {1000, 500, 1000, 500},
+                 {5000, 3000, 4176, 2349}, {4176, 2349, 4176, 2349}, {300, 2000, 464, 2000}};
+    for (const Case& c : cases)
+    {
+        v3_view_rect r{10, 20, 10 + c.w, 20 + c.h};
+        ASSERT_EQ(V().check_size_constraint(view, &r), V3_OK);
+        EXPECT_EQ(r.left, 10);
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.right - r.left, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(r.bottom - r.top, c.wantH) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(V().get_size(view, nullptr), V3_INVALID_ARG);
+    EXPECT_EQ(V().on_size(view, nullptr), V3_INVALID_ARG);
+    EXPECT_EQ(V().check_size_constraint(view, nullptr), V3_INVALID_ARG);
+    EXPECT_EQ(V().removed(view), V3_FALSE); // never attached
+}
+
+TEST_F(ViewTest, AttachedEditorLivesInTheHostWindowAndTheRunLoopCarriesIt)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    // Before the view: the base's timer thread ticks.
+    loop.RunFor(0.1);
+    EXPECT_GT(probe->threadTicks, 0);
+    EXPECT_EQ(probe->uiTicks, 0);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+        ASSERT_EQ(Attach(Parent()), V3_TRUE);
+        EXPECT_EQ(Attach(Parent()), V3_FALSE); // once is enough
+        EXPECT_EQ(probe->GetIdleTimerMode(), EIdleTimerMode::kHostDriven);
+        ASSERT_EQ(loop.Timers(), 1);
+        EXPECT_EQ(loop.TimerPeriod(0), 20u);
+        EXPECT_EQ(loop.Handlers(), 1);
+
+        const Window child = Child();
+        ASSERT_NE(child, 0u);
+        const int uiBefore = probe->uiTicks;
+        const int threadBefore = probe->threadTicks;
+        loop.RunFor(0.3);
+        EXPECT_GE(probe->uiTicks - uiBefore, 5); // about 15 in 0.3 s
+        EXPECT_EQ(probe->threadTicks, threadBefore);
+        EXPECT_EQ(probe->threadTicksWithEditor, 0);
+        EXPECT_TRUE(loop.CalledOnlyFrom(std::this_thread::get_id()));
+
+        XWindowAttributes a = host->Attributes(child);
+        EXPECT_EQ(a.map_state, IsViewable);
+        EXPECT_EQ(a.width, 640);
+        EXPECT_EQ(a.height, 360);
+        EXPECT_EQ(host->Pixel(child, 100, 100), Rgb(ViewProbe::kBlock));
+        EXPECT_EQ(host->Pixel(child, 500, 100), Rgb(COLOR_WHITE));
+        EXPECT_EQ(host->Pixel(host->window, 800, 500), kHostBackground);
+
+        // The host resizes its window and tells the view.
+        v3_view_rect r{0, 0, 900, 500};
+        ASSERT_EQ(V().on_size(view, &r), V3_OK);
+        loop.RunFor(0.15);
+        a = host->Attributes(child);
+        EXPECT_EQ(a.width, 900);
+        EXPECT_EQ(a.height, 500);
+        ASSERT_TRUE(probe->GetUI());
+        EXPECT_EQ(probe->GetUI()->Width(), 900);
+        EXPECT_EQ(probe->GetUI()->Height(), 500);
+        EXPECT_EQ(host->Pixel(child, 850, 450), Rgb(COLOR_WHITE)); // repainted at the new size
+        v3_view_rect got{};
+        V().get_size(view, &got);
+        EXPECT_EQ(got.right, 900);
+        EXPECT_EQ(got.bottom, 500);
+
+        ASSERT_EQ(V().removed(view), V3_OK);
+        EXPECT_EQ(loop.Timers(), 0);
+        EXPECT_EQ(loop.Handlers(), 0);
+        EXPECT_EQ(probe->GetUI(), nullptr);
+        EXPECT_EQ(Child(), 0u);
+        EXPECT_EQ(probe->GetIdleTimerMode(), EIdleTimerMode::kThread);
+        const int uiAfter = probe->uiTicks;
+        const int threadAfter = probe->threadTicks;
+        loop.RunFor(0.1);
+        EXPECT_EQ(probe->uiTicks, uiAfter);
+        EXPECT_GT(probe->threadTicks, threadAfter); // the timer thread has it back
+        V().set_frame(view, nullptr);
+        if (round == 0)
+        {
+            // The next window opens at the size the host gave the last one.
+            v3_view_rect next{};
+            V().get_size(view, &next);
+            EXPECT_EQ(next.right, 900);
+            EXPECT_EQ(next.bottom, 500);
+            v3_view_rect back{0, 0, 640, 360};
+            V().on_size(view, &back);
+        }
+    }
+    EXPECT_EQ(V().removed(view), V3_FALSE);
+}
+
+TEST_F(ViewTest, RefusesAHostWithoutARunLoopOrWithoutAParent)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(Attach(Parent()), V3_FALSE); // no frame at all
+    PlugFrame bare(nullptr);
+    ASSERT_EQ(V().set_frame(view, bare.Get()), V3_OK);
+    EXPECT_EQ(Attach(Parent()), V3_FALSE); // a frame that offers no run loop
+    EXPECT_EQ(Child(), 0u);
+    EXPECT_EQ(probe->GetUI(), nullptr);
+    EXPECT_EQ(probe->GetIdleTimerMode(), EIdleTimerMode::kThread);
+    V().set_frame(view, frame.Get());
+    EXPECT_EQ(bare.refs, 1);
+    EXPECT_EQ(V().attached(view, nullptr, V3_VIEW_PLATFORM_TYPE_X11), V3_INVALID_ARG);
+    EXPECT_EQ(loop.refs, 1);
+    V().set_frame(view, nullptr);
+}
+
+TEST_F(ViewTest, AParentWindowThatIsNotThereIsRefusedAndTheProcessLives)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+    HostWindow gone;
+    const Window stale = gone.window;
+    gone.Destroy();
+    EXPECT_EQ(Attach(reinterpret_cast<void*>(stale)), V3_FALSE);
+    EXPECT_EQ(probe->GetUI(), nullptr);
+    EXPECT_EQ(loop.Timers(), 0);
+    EXPECT_EQ(probe->GetIdleTimerMode(), EIdleTimerMode::kThread);
+    // A real parent afterwards works.
+    ASSERT_EQ(Attach(Parent()), V3_TRUE);
+    loop.RunFor(0.1);
+    EXPECT_EQ(host->Pixel(Child(), 100, 100), Rgb(ViewProbe::kBlock));
+    EXPECT_EQ(V().removed(view), V3_OK);
+    V().set_frame(view, nullptr);
+}
+
+TEST_F(ViewTest, TheEditorsOwnResizeGoesThroughTheFrame)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+    ASSERT_EQ(Attach(Parent()), V3_TRUE);
+    const Window child = Child();
+    ASSERT_NE(child, 0u);
+
+    // The host accepts: it resizes and calls on_size.
+    probe->GetUI()->Resize(800, 450, 1.f);
+    ASSERT_EQ(frame.resizeRequests.size(), 1u);
+    EXPECT_EQ(frame.resizeRequests[0], std::make_pair(800, 450));
+    loop.RunFor(0.1);
+    EXPECT_EQ(host->Attributes(child).width, 800);
+    EXPECT_EQ(host->Attributes(child).height, 450);
+
+    // The host refuses: the editor goes back to the window's size.
+    frame.onResize = [](v3_plugin_view**, v3_view_rect*) { return V3_FALSE; };
+    probe->GetUI()->Resize(1000, 560, 1.f);
+    ASSERT_EQ(frame.resizeRequests.size(), 2u);
+    loop.RunFor(0.1);
+    EXPECT_EQ(probe->GetUI()->Width(), 800);
+    EXPECT_EQ(probe->GetUI()->Height(), 450);
+    EXPECT_EQ(host->Attributes(child).width, 800);
+
+    // The host accepts without telling the view: the view applies the size itself.
+    frame.onResize = [](v3_plugin_view**, v3_view_rect*) { return V3_OK; };
+    probe->GetUI()->Resize(700, 400, 1.f);
+    loop.RunFor(0.1);
+    EXPECT_EQ(host->Attributes(child).width, 700);
+    EXPECT_EQ(host->Attributes(child).height, 400);
+
+    EXPECT_EQ(V().removed(view), V3_OK);
+    V().set_frame(view, nullptr);
+}
+
+TEST_F(ViewTest, AHostThatLetsGoOfThePluginAndItsWindowFirstCrashesNothing)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+    ASSERT_EQ(Attach(Parent()), V3_TRUE);
+    loop.RunFor(0.1);
+
+    // The plug-in's last reference goes while its editor is open: the view keeps it alive.
+    v3_cpp_obj_unref(controller);
+    controller = nullptr;
+    EXPECT_EQ(ViewProbe::alive, 1);
+    const int ticks = probe->uiTicks;
+    loop.RunFor(0.1);
+    EXPECT_GT(probe->uiTicks, ticks);
+
+    // Then the window our view lives in, then the view without removed().
+    host->Destroy();
+    loop.RunFor(0.1);
+    v3_cpp_obj_unref(view);
+    view = nullptr;
+    EXPECT_EQ(loop.Timers(), 0);
+    EXPECT_EQ(loop.Handlers(), 0);
+    EXPECT_EQ(ViewProbe::alive, 0);
+    frame.display = nullptr;
+}
+
+} // namespace
