@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/graphics/igraphics.h"
@@ -19,9 +20,9 @@ public:
     {
         SetEditorSize(640, 360);
         SetMakeGraphicsFunction([this] { return new IGraphics(GetEditorWidth(), GetEditorHeight(), 1.f); });
-        SetLayoutFunction([](IGraphics* g) {
+        SetLayoutFunction([this](IGraphics* g) {
             g->AttachPanelBackground(COLOR_WHITE);
-            g->AttachControl(new Block(IRECT(0, 0, 320, 360)));
+            g->AttachControl(new Block(IRECT(0, 0, 320, 360), *this));
         });
         ++alive;
         ArmIdleTimer();
@@ -53,7 +54,11 @@ public:
     void OnIdle() override
     {
         if (std::this_thread::get_id() == uiThread)
+        {
             ++uiTicks;
+            if (onUiIdle)
+                onUiIdle();
+        }
         else
         {
             ++threadTicks;
@@ -66,12 +71,23 @@ public:
     std::atomic<int> uiTicks{0};
     std::atomic<int> threadTicks{0};
     std::atomic<int> threadTicksWithEditor{0};
+    // Test hooks, run on the UI thread: in an idle tick, and while the editor paints.
+    std::function<void()> onUiIdle;
+    std::function<void()> onDraw;
 
 private:
     class Block : public IControl
     {
     public:
-        explicit Block(const IRECT& r) : IControl(r) {}
-        void Draw(IGraphics& g) override { g.FillRect(kBlock, mRECT); }
+        Block(const IRECT& r, ViewProbe& owner) : IControl(r), mOwner(owner) {}
+        void Draw(IGraphics& g) override
+        {
+            g.FillRect(kBlock, mRECT);
+            if (mOwner.onDraw)
+                mOwner.onDraw();
+        }
+
+    private:
+        ViewProbe& mOwner;
     };
 };

@@ -275,6 +275,47 @@ TEST_F(ViewTest, TheEditorsOwnResizeGoesThroughTheFrame)
     V().set_frame(view, nullptr);
 }
 
+TEST_F(ViewTest, RemovedWhileABoxIsOpenClosesOnceTheBoxHasGone)
+{
+    view = CreateView();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+    ASSERT_EQ(Attach(Parent()), V3_TRUE);
+    loop.RunFor(0.1);
+
+    // An idle tick opens a box; while it is up, the host detaches the view (a host call reaching us
+    // from inside the box's own loop).
+    bool boxOpened = false, boxReturned = false, windowThereAfterRemoved = false;
+    v3_result removedResult = V3_INTERNAL_ERR;
+    probe->onDraw = [&] {
+        if (!probe->GetUI() || probe->GetUI()->ModalDepth() == 0 || removedResult != V3_INTERNAL_ERR)
+            return;
+        removedResult = V().removed(view);
+        windowThereAfterRemoved = probe->GetUI() != nullptr && Child() != 0;
+    };
+    probe->onUiIdle = [&] {
+        if (boxOpened)
+            return;
+        boxOpened = true;
+        probe->GetUI()->ShowMessageBox("Open", "Box", EMsgBoxType::OK);
+        boxReturned = true;
+    };
+    loop.RunFor(0.5);
+    probe->onDraw = nullptr;
+    probe->onUiIdle = nullptr;
+    EXPECT_TRUE(boxOpened);
+    EXPECT_TRUE(boxReturned); // the box was ended, not left running under a dead window
+    EXPECT_EQ(removedResult, V3_OK);
+    EXPECT_TRUE(windowThereAfterRemoved); // not pulled from under the box
+    EXPECT_EQ(probe->GetUI(), nullptr);
+    EXPECT_EQ(Child(), 0u);
+    EXPECT_EQ(loop.Timers(), 0);
+    EXPECT_EQ(loop.Handlers(), 0);
+    EXPECT_EQ(probe->GetIdleTimerMode(), EIdleTimerMode::kThread);
+    EXPECT_EQ(V().removed(view), V3_FALSE);
+    V().set_frame(view, nullptr);
+}
+
 TEST_F(ViewTest, AHostThatLetsGoOfThePluginAndItsWindowFirstCrashesNothing)
 {
     view = CreateView();
