@@ -366,27 +366,22 @@ private:
 
     void Service(bool timer) noexcept
     {
-        if (mClosePending)
-        {
-            if (mServiceDepth == 0 && (!mWindow || mWindow->CanCloseNow()))
-                FinishClose();
-            return;
-        }
-        if (!mWindow)
-            return;
         AddRef(); // the host may let go of the view from inside the editor's callbacks
-        ++mServiceDepth;
-        try
+        if (mWindow && !mClosePending)
         {
-            X11ErrorScope errors(mFd);
-            mWindow->Pump();
-            if (timer && mWindow && !mClosePending)
-                mPlug.TickIdle();
+            ++mServiceDepth;
+            try
+            {
+                X11ErrorScope errors(mFd);
+                mWindow->Pump();
+                if (timer && mWindow && !mClosePending)
+                    mPlug.TickIdle();
+            }
+            catch (...)
+            {
+            }
+            --mServiceDepth;
         }
-        catch (...)
-        {
-        }
-        --mServiceDepth;
         if (mClosePending && mServiceDepth == 0 && (!mWindow || mWindow->CanCloseNow()))
             FinishClose();
         Release();
