@@ -16,13 +16,17 @@ double MaxPlotFrequency(double sampleRate)
     return std::min(sampleRate * 0.5, 20000.0);
 }
 
-// Every finite point of a response between 20 Hz and fMax, in dB.
-void AddResponse(ValueExtent& extent, const std::vector<double>& freqs, const std::vector<double>& mags, double fMax)
+// Every finite point of a response between 20 Hz and fMax, in dB. At rates up to 40 kHz fMax is half the
+// rate, where the filters' bilinear zeros leave only rounding noise (down to the -240 dB floor); that bin
+// would stretch the axis over some 250 dB of unreadable ticks, so the range stops one bin short of it.
+void AddResponse(ValueExtent& extent, const std::vector<double>& freqs, const std::vector<double>& mags, double fMax,
+                 double responseRate)
 {
+    const double nyquist = 0.5 * responseRate;
     const std::size_t n = std::min(freqs.size(), mags.size());
     for (std::size_t i = 0; i < n; ++i)
     {
-        if (freqs[i] >= 20.0 && freqs[i] <= fMax)
+        if (freqs[i] >= 20.0 && freqs[i] <= fMax && !(freqs[i] >= nyquist))
             extent.Add(MagnitudeDb(mags[i]));
     }
 }
@@ -73,7 +77,7 @@ void TubrixGUIControl::DrawPreampResponsePlot(IGraphics& g, const IRECT& r, cons
     for (std::size_t s = 0; s < 4; ++s)
     {
         if (preampLinStageCurves[s])
-            AddResponse(extent, plotModel.preampFreqs[s], plotModel.preampMags[s], fMax);
+            AddResponse(extent, plotModel.preampFreqs[s], plotModel.preampMags[s], fMax, plotModel.sampleRate);
     }
     plot_frame::AddReferenceToExtent(extent, reference, 20.0, fMax);
     const AxisRange range = PreampDbRange(extent);
@@ -120,7 +124,7 @@ void TubrixGUIControl::DrawResponsePlot(IGraphics& g, const IRECT& r, const ITex
     for (std::size_t c = 0; c < 4; ++c)
     {
         if (freqs[c] != nullptr && mags[c] != nullptr)
-            AddResponse(extent, *freqs[c], *mags[c], fMax);
+            AddResponse(extent, *freqs[c], *mags[c], fMax, plotModel.sampleRate);
     }
     plot_frame::AddReferenceToExtent(extent, reference, 20.0, fMax);
     AxisRange range;
