@@ -128,3 +128,8 @@ bool LoadFactoryDefaultDesign(Design& out, std::string& error)
         return Fail(error, e.what());
     }
 }
+
+bool LoadDesignAt(const std::string& path, Design& out, std::string& error)
+{
+    return path == kFactoryDefaultAddress ? LoadFactoryDefaultDesign(out, error) : LoadDesignFile(path, out, error);
+}

@@ -25,3 +25,6 @@ std::string DesignFileText(const Design& design);
 
 // Reads the embedded factory design. On failure `out` is untouched.
 bool LoadFactoryDefaultDesign(Design& out, std::string& error);
+
+// Reads the design a path stands for: the embedded design at kFactoryDefaultAddress, else a design file.
+bool LoadDesignAt(const std::string& path, Design& out, std::string& error);

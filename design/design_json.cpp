@@ -26,14 +26,7 @@ bool InRange(double v, double lo, double hi)
 
 bool IsDnaByte(const json& value)
 {
-    if (value.is_number_unsigned())
-        return value.get<std::uint64_t>() <= 255;
-    if (value.is_number_integer())
-    {
-        const std::int64_t v = value.get<std::int64_t>();
-        return v >= 0 && v <= 255;
-    }
-    return false;
+    return IsJsonIntegerInRange(value, 0, 255);
 }
 
 // The body of the reader; the library's exceptions escape to DesignFromJson, which reports them.

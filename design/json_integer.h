@@ -6,13 +6,24 @@
 
 // Integer members are range-checked on their full 64-bit value: narrowing first would let
 // 4294967297 pass as 1.
-inline bool IsJsonIntegerEqualTo(const nlohmann::json& value, std::int64_t expected)
+inline bool IsJsonIntegerInRange(const nlohmann::json& value, std::int64_t lo, std::int64_t hi)
 {
     if (value.is_number_unsigned())
-        return expected >= 0 && value.get<std::uint64_t>() == static_cast<std::uint64_t>(expected);
+    {
+        const std::uint64_t v = value.get<std::uint64_t>();
+        return hi >= 0 && v <= static_cast<std::uint64_t>(hi) && (lo < 0 || v >= static_cast<std::uint64_t>(lo));
+    }
     if (value.is_number_integer())
-        return value.get<std::int64_t>() == expected;
+    {
+        const std::int64_t v = value.get<std::int64_t>();
+        return v >= lo && v <= hi;
+    }
     return false;
+}
+
+inline bool IsJsonIntegerEqualTo(const nlohmann::json& value, std::int64_t expected)
+{
+    return IsJsonIntegerInRange(value, expected, expected);
 }
 
 // The value saturated to the 32-bit range, so an out-of-range value still fails the caller's range test.

@@ -33,9 +33,7 @@ bool Tubrix::OpenDesign(const std::string& path, bool showError)
 
     Design loaded;
     std::string error;
-    const bool ok = path == kFactoryDefaultAddress ? LoadFactoryDefaultDesign(loaded, error)
-                                                   : LoadDesignFile(path, loaded, error);
-    if (!ok)
+    if (!LoadDesignAt(path, loaded, error))
     {
         if (showError)
             ShowDesignFileError("open", error);
@@ -43,13 +41,8 @@ bool Tubrix::OpenDesign(const std::string& path, bool showError)
     }
 
     // A script with an error keeps no player values, in the instance and in the design alike.
-    std::vector<double> values;
-    const UserControlScript script = ParseUserControlScript(loaded.script);
-    if (script.error.empty())
-    {
-        values = loaded.playerControlValues;
-        FitPlayerControlValues(script, values);
-    }
+    std::vector<double> values = loaded.playerControlValues;
+    FitPlayerControlValuesToScript(loaded.script, values);
     loaded.playerControlValues = values;
 
     Design copy;

@@ -28,3 +28,12 @@ void FitPlayerControlValues(const UserControlScript& script, std::vector<double>
             values[i] = Clamp(values[i], 0.0, 100.0);
     }
 }
+
+void FitPlayerControlValuesToScript(const std::string& scriptText, std::vector<double>& values)
+{
+    const UserControlScript script = ParseUserControlScript(scriptText);
+    if (script.error.empty())
+        FitPlayerControlValues(script, values);
+    else
+        values.clear();
+}

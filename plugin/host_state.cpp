@@ -127,11 +127,7 @@ int Tubrix::UnserializeState(const IByteChunk& chunk, int startPos)
             return -1;
 
         // Everything that can fail is done on the local copy, so a failure leaves the instance whole.
-        const UserControlScript script = ParseUserControlScript(state.design.script);
-        if (script.error.empty())
-            FitPlayerControlValues(script, state.instance.playerControlValues);
-        else
-            state.instance.playerControlValues.clear();
+        FitPlayerControlValuesToScript(state.design.script, state.instance.playerControlValues);
         state.design.playerControlValues = state.instance.playerControlValues;
         const double inGain = GainFromDb(state.design.inputGainDb);
         const double outGain = GainFromDb(state.design.outputGainDb);

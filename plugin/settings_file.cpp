@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "design/json_integer.h"
 #include "editor/theme_palette.h"
 #include "platform/folders/create_folders.h"
 #include "platform/system/file_replace.h"
@@ -17,10 +18,8 @@ namespace
 // would let 4294967297 pass as 1.
 bool IsVersionOne(const nlohmann::json& version)
 {
-    if (version.is_number_unsigned())
-        return version.get<std::uint64_t>() == 1;
     if (version.is_number_integer())
-        return version.get<std::int64_t>() == 1;
+        return IsJsonIntegerEqualTo(version, 1);
     if (version.is_number_float())
     {
         const double v = version.get<double>();

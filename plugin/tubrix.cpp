@@ -93,21 +93,12 @@ void Tubrix::LoadStartDesign()
     const std::string path = DefaultDesignPath(factoryFolder);
     Design loaded;
     std::string message;
-    bool ok = false;
-    if (path == kFactoryDefaultAddress)
-        ok = LoadFactoryDefaultDesign(loaded, message);
-    else if (!path.empty())
-        ok = LoadDesignFile(path, loaded, message);
-    if (!ok)
+    if (path.empty() || !LoadDesignAt(path, loaded, message))
         return;
 
     // Fitted as opening a design fits them, so a file without stored values plays its controls at once.
     std::vector<double> values = loaded.playerControlValues;
-    const UserControlScript script = ParseUserControlScript(loaded.script);
-    if (script.error.empty())
-        FitPlayerControlValues(script, values);
-    else
-        values.clear();
+    FitPlayerControlValuesToScript(loaded.script, values);
     loaded.playerControlValues = values;
 
     pluginState.design = std::move(loaded);
