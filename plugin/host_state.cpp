@@ -57,20 +57,8 @@ bool Tubrix::SerializeState(IByteChunk& chunk) const
         }
 
         // Values held by MIDI controllers go into the saved copy only.
-        const UserControlScript script = ParseUserControlScript(state.design.script);
         std::vector<double>& values = state.instance.playerControlValues;
-        if (script.error.empty())
-        {
-            for (std::size_t j = 0; j < script.controls.size() && j < values.size(); ++j)
-            {
-                const UserControl& control = script.controls[j];
-                if (!control.hasMidiCc || !midiCC.Received(control.midiCc))
-                    continue;
-                const std::uint64_t v = midiCC.Word(control.midiCc) & 127u;
-                values[j] = control.kind == UserControlKind::Switch ? SwitchValueFromCC(v, control.positionCount)
-                                                                    : SliderValueFromCC(v);
-            }
-        }
+        FoldHeldControllerValues(ParseUserControlScript(state.design.script), midiCC, values);
         state.design.playerControlValues = values;
 
         // Invalid UTF-8 in a name or the script must not cost the whole saved instance: such bytes are

@@ -1,7 +1,5 @@
 #include "plugin/midi_cc_table.h"
 
-#include <algorithm>
-#include <cmath>
 
 void MidiCCTable::Receive(int controller, int value)
 {
@@ -30,16 +28,14 @@ void MidiCCTable::ClearAll()
     ClearAllReceived();
 }
 
-double SliderValueFromCC(std::uint64_t v)
+void FoldHeldControllerValues(const UserControlScript& script, const MidiCCTable& table, std::vector<double>& values)
 {
-    return std::round(static_cast<double>(v & 127u) * 100.0 / 127.0);
-}
-
-double SwitchValueFromCC(std::uint64_t v, std::int32_t positionCount)
-{
-    if (positionCount < 1)
-        return 0.0;
-    const std::int64_t n = positionCount;
-    const std::int64_t position = std::min<std::int64_t>(static_cast<std::int64_t>(v & 127u) * n / 128, n - 1);
-    return static_cast<double>(position);
+    if (!script.error.empty())
+        return;
+    for (std::size_t j = 0; j < script.controls.size() && j < values.size(); ++j)
+    {
+        const UserControl& control = script.controls[j];
+        if (control.hasMidiCc && table.Received(control.midiCc))
+            values[j] = ControlValueFromCC(control, table.Word(control.midiCc) & 127u);
+    }
 }

@@ -3,6 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
+
+#include "design/controller_value.h"
+#include "design/user_control_script.h"
 
 // The last value of every MIDI controller, written by the audio thread's MIDI intake and read by the
 // audio thread's mapping, the publisher, the state save and the editor's poll.
@@ -45,8 +49,6 @@ struct MidiCCTable
     void ClearAll();
 };
 
-// The one rule that turns a controller value v (0..127; higher bits are ignored) into a player value:
-// a slider gets round(v x 100 / 127), halves away from zero.
-double SliderValueFromCC(std::uint64_t v);
-// A switch of N positions gets min(floor(v x N / 128), N - 1), in integers; N < 1 gives 0.
-double SwitchValueFromCC(std::uint64_t v, std::int32_t positionCount);
+// Puts the value of every controller that holds a bound control of `script` into `values` (a script with
+// an error moves nothing).
+void FoldHeldControllerValues(const UserControlScript& script, const MidiCCTable& table, std::vector<double>& values);

@@ -8,13 +8,6 @@
 
 namespace
 {
-// A player value from a controller's 7-bit value, by the control's kind.
-double ControlValueFromCC(const UserControl& control, std::uint64_t v)
-{
-    return control.kind == UserControlKind::Switch ? SwitchValueFromCC(v, control.positionCount)
-                                                   : SliderValueFromCC(v);
-}
-
 bool Differs(double a, double b)
 {
     return a != b || std::isnan(a) || std::isnan(b);
@@ -41,15 +34,7 @@ void Tubrix::PublishDesignSnapshot(int justEditedDna, int justEditedKnob, bool s
     ParseUserControlScript(effective.script, script);
 
     std::vector<double>& values = snapshot->playerControlValues;
-    if (script.error.empty())
-    {
-        for (std::size_t j = 0; j < script.controls.size() && j < values.size(); ++j)
-        {
-            const UserControl& control = script.controls[j];
-            if (control.hasMidiCc && midiCC.Received(control.midiCc))
-                values[j] = ControlValueFromCC(control, midiCC.Word(control.midiCc) & 127u);
-        }
-    }
+    FoldHeldControllerValues(script, midiCC, values);
 
     AmpSettings applied;
     std::string message;
