@@ -1,4 +1,5 @@
 #include "platform/app/app_settings.h"
+#include "platform/folders/user_data_folder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,13 +50,8 @@ std::string JoinList(const std::vector<std::string>& items)
 
 std::string DefaultSettingsIniPath()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/Tubrix/settings.ini";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0')
-        return std::string(home) + "/.config/Tubrix/settings.ini";
-    return {};
+    const std::string config = UserConfigFolder();
+    return config.empty() ? std::string() : config + "/Tubrix/settings.ini";
 }
 
 bool ParseSampleRate(const std::string& text, int& rate, std::string& message)

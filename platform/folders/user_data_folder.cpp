@@ -19,16 +19,27 @@ std::string WithoutTrailingSeparators(std::string path)
         path.pop_back();
     return path;
 }
+
+// A base directory by the XDG rules: the variable when it is absolute (a relative one is invalid and must
+// be ignored), else `underHome` below an absolute HOME, else nothing.
+std::string XdgBaseFolder(const char* xdgValue, const char* home, const char* underHome)
+{
+    if (IsAbsolute(xdgValue))
+        return WithoutTrailingSeparators(xdgValue);
+    if (IsAbsolute(home))
+        return WithoutTrailingSeparators(home) + (std::string(home) == "/" ? "" : "/") + underHome;
+    return {};
+}
 } // namespace
 
 std::string UserDataFolderFrom(const char* xdgDataHome, const char* home)
 {
-    // A relative XDG_DATA_HOME is invalid by the base-directory rules and must be ignored.
-    if (IsAbsolute(xdgDataHome))
-        return WithoutTrailingSeparators(xdgDataHome);
-    if (IsAbsolute(home))
-        return WithoutTrailingSeparators(home) + (std::string(home) == "/" ? ".local/share" : "/.local/share");
-    return {};
+    return XdgBaseFolder(xdgDataHome, home, ".local/share");
+}
+
+std::string UserConfigFolder()
+{
+    return XdgBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
 }
 
 std::string UserDataFolder()

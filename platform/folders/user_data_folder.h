@@ -13,6 +13,10 @@ std::string UserDataFolderFrom(const char* xdgDataHome, const char* home);
 // environment names none. Creates nothing.
 std::string UserDataFolder();
 
+// The per-user config folder (XDG config home) by the same rule: XDG_CONFIG_HOME when absolute, else
+// HOME followed by "/.config", else empty. Creates nothing.
+std::string UserConfigFolder();
+
 // Test seam: while an override is set, UserDataFolder returns it (an empty override means
 // "no folder") and reads no environment. std::nullopt restores the lookup.
 void SetUserDataFolderOverride(std::optional<std::string> folder);
