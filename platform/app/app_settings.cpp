@@ -1,8 +1,9 @@
 #include "platform/app/app_settings.h"
+#include "platform/folders/create_folders.h"
 #include "platform/folders/user_data_folder.h"
+#include "platform/system/file_replace.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,35 +177,26 @@ bool SaveSettingsIni(const std::string& path, const AppSettings& settings, std::
         message = "No settings folder (neither XDG_CONFIG_HOME nor HOME is set).";
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::path target(path);
-    std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temp = path + ".tmp";
+    std::ostringstream out;
+    out << "# Tubrix stand-alone audio and MIDI preferences\n"
+        << "[audio]\n"
+        << "api = " << settings.audioApi << "\n"
+        << "input = " << settings.inputDevice << "\n"
+        << "output = " << settings.outputDevice << "\n"
+        << "input_channel = " << settings.inputChannel << "\n"
+        << "rate = " << settings.sampleRate << "\n"
+        << "buffer = " << settings.bufferSize << "\n"
+        << "[midi]\n"
+        << "inputs = " << JoinList(settings.midiInputs) << "\n";
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !CreateFolders(folder))
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << "# Tubrix stand-alone audio and MIDI preferences\n"
-            << "[audio]\n"
-            << "api = " << settings.audioApi << "\n"
-            << "input = " << settings.inputDevice << "\n"
-            << "output = " << settings.outputDevice << "\n"
-            << "input_channel = " << settings.inputChannel << "\n"
-            << "rate = " << settings.sampleRate << "\n"
-            << "buffer = " << settings.bufferSize << "\n"
-            << "[midi]\n"
-            << "inputs = " << JoinList(settings.midiInputs) << "\n";
-        out.flush();
-        if (!out)
-        {
-            std::filesystem::remove(temp, ec);
-            message = "Could not write " + temp + ".";
-            return false;
-        }
+        message = "Could not create the folder " + folder + ".";
+        return false;
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
+    if (AtomicReplaceFile(path, out.str()) != FileReplaceResult::Replaced)
     {
-        std::filesystem::remove(temp, ec);
-        message = "Could not replace " + path + ": " + ec.message() + ".";
+        message = "Could not write " + path + ".";
         return false;
     }
     return true;
