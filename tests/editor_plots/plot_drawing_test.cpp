@@ -14,7 +14,6 @@ namespace {
 
 const IRECT kPlot(700.f, 100.f, 1380.f, 400.f);
 // The plot area of kPlot: (L + 35, T + 25, R - 10, B - 17).
-const IRECT kArea(735.f, 125.f, 1370.f, 383.f);
 
 IText Body()
 {
@@ -58,22 +57,6 @@ std::vector<std::string> Present(const PlotFixture& f, const std::vector<std::st
         if (f.HasText(s))
             out.push_back(s);
     }
-    return out;
-}
-
-// The labels left of the plot area (the y ticks), top to bottom.
-std::vector<std::string> YLabels(const PlotFixture& f)
-{
-    std::vector<Call> texts;
-    for (const Call& t : f.Of(Op::Text))
-    {
-        if (t.text.box.R <= kArea.L && t.text.box.T >= kArea.T - 10.f)
-            texts.push_back(t);
-    }
-    std::sort(texts.begin(), texts.end(), [](const Call& a, const Call& b) { return a.text.box.T < b.text.box.T; });
-    std::vector<std::string> out;
-    for (const Call& t : texts)
-        out.push_back(t.text.text);
     return out;
 }
 

@@ -78,6 +78,25 @@ struct PlotFixture
     ProbeControl* probe = nullptr;
 };
 
+// The plot area the plot tests draw into.
+inline const IRECT kArea(735.f, 125.f, 1370.f, 383.f);
+
+// The labels left of the plot area (the y ticks), top to bottom.
+inline std::vector<std::string> YLabels(const PlotFixture& f)
+{
+    std::vector<Call> texts;
+    for (const Call& t : f.Of(Op::Text))
+    {
+        if (t.text.box.R <= kArea.L && t.text.box.T >= kArea.T - 10.f)
+            texts.push_back(t);
+    }
+    std::sort(texts.begin(), texts.end(), [](const Call& a, const Call& b) { return a.text.box.T < b.text.box.T; });
+    std::vector<std::string> out;
+    for (const Call& t : texts)
+        out.push_back(t.text.text);
+    return out;
+}
+
 inline IColor Rgb(unsigned hex)
 {
     return IColor(255, static_cast<int>((hex >> 16) & 0xFF), static_cast<int>((hex >> 8) & 0xFF),
