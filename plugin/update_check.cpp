@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/net/https_get.h"
+#include "platform/net/update_endpoint.h"
 #include "plugin/update_check_config.h"
 
 namespace
@@ -47,6 +48,9 @@ void RunUpdateCheckWith(const UpdateCheckConfig& config)
 
 bool FetchLatestVersionFrom(const UpdateCheckConfig& config, std::string& out)
 {
+    // The unpublished default host: a failed check, without asking any resolver about it.
+    if (IsReservedHostName(config.host))
+        return false;
     HttpsGetRequest request;
     request.host = config.host;
     request.port = config.port;

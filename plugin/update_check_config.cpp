@@ -18,6 +18,13 @@ UpdateCheckConfig& Config()
 UpdateCheckConfig::UpdateCheckConfig()
     : enabled(UpdateCheckEnabledByDefault()), host(BuiltInUpdateHost()), webAddress(BuiltInMakerWebAddress())
 {
+    LoopbackUpdateEndpoint loopback;
+    if (LoopbackUpdateEndpointFromEnvironment(loopback))
+    {
+        host = "127.0.0.1";
+        port = loopback.port;
+        caFile = loopback.caFile;
+    }
 }
 
 UpdateCheckConfig GetUpdateCheckConfig()

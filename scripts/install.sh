@@ -23,7 +23,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# Node.js and npm come with the machine; install Debian's only when absent.
+# The font step needs npm. A fresh Debian 12 has neither Node.js nor npm: Debian's are installed then. A
+# machine that already has an npm of its own (NodeSource's, say) keeps it, since Debian's npm would conflict.
 if ! command -v npm >/dev/null 2>&1; then
   $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi

@@ -28,8 +28,21 @@ fi
 pkg="$repo/node_modules/@fontsource/iosevka"
 if [ ! -f "$pkg/files/${faces[0]}.woff" ] || [ ! -f "$pkg/files/${faces[1]}.woff" ]; then
   echo "Fetching @fontsource/iosevka@$version from npm"
-  (cd "$repo" && npm install --no-save --no-package-lock --no-audit --no-fund --ignore-scripts \
-      --prefix "$repo" "@fontsource/iosevka@$version" >/dev/null)
+  log="$(mktemp)"
+  if ! (cd "$repo" && npm install --no-save --no-package-lock --no-audit --no-fund --ignore-scripts \
+      --prefix "$repo" "@fontsource/iosevka@$version") >"$log" 2>&1; then
+    # npm's own report runs to dozens of lines; its code and first message are what tell the user what to do.
+    code="$(sed -n 's/^npm \(ERR!\|error\) code \(.*\)$/\2/p' "$log" | head -n 1)"
+    reason="$(sed -n 's/.*failed, reason: //p' "$log" | head -n 1)"
+    [ -n "$reason" ] || reason="$(sed -n 's/^npm \(ERR!\|error\) //p' "$log" \
+      | grep -vE '^(code|errno|syscall) |^ *$|^ +at ' | head -n 1)"
+    registry="$(npm config get registry 2>/dev/null || echo "the npm registry")"
+    echo "fonts.sh: could not fetch @fontsource/iosevka@$version from $registry: ${code:+$code: }${reason:-npm failed}." \
+      "Check the network or proxy, and that this machine trusts the registry's certificate" \
+      "(local CAs go in /usr/local/share/ca-certificates, then update-ca-certificates). npm's full output: $log" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi
 
 mkdir -p "$out"

@@ -68,6 +68,8 @@ FIXED = {
     "/len32": (200, ('{"current_version": "1.0.' + "0" * 27 + '4"}').encode()),
     "/len33": (200, ('{"current_version": "1.0.' + "0" * 28 + '4"}').encode()),
     "/once": (200, b'{"current_version": "2.0"}'),
+    # Where the shipped programs ask, so that a whole program can be pointed at this server.
+    "/downloads/latest_version.json": (200, b'{"current_version": "1.0.4"}'),
 }
 
 

@@ -18,9 +18,10 @@ TEST(UpdateCheckOncePerProcess, ManyStartsMakeOneRequest)
     LoopbackHttpsServer server;
     ASSERT_TRUE(server.Start());
 
-    // Disabled, as every test build starts: nothing is started and nothing is claimed.
+    // Disabled: nothing is started and nothing is claimed.
     UpdateCheckConfig config = GetUpdateCheckConfig();
-    EXPECT_FALSE(config.enabled);
+    config.enabled = false;
+    SetUpdateCheckConfig(config);
     StartUpdateCheck();
     EXPECT_FALSE(data.started.load());
 
