@@ -99,6 +99,7 @@ TEST_F(PluginEditorTest, TheTickDrivesTheEditorOnlyWhileItIsOpen)
 TEST_F(PluginEditorTest, TheUpdateNoticeWaitsForAnOpenEditorWindow)
 {
     UpdateCheckData& data = TheUpdateCheckData();
+    StopUpdateCheck(); // the plug-in's own check has ended, so nothing overwrites the staged answer
     {
         std::lock_guard<std::mutex> lock(data.updateMutex);
         data.updateAvailable = true;

@@ -25,6 +25,7 @@ protected:
 TEST_F(UpdateNoticeIdle, WaitsForAnOpenEditorThenShowsOnce)
 {
     UpdateCheckData& data = TheUpdateCheckData();
+    StopUpdateCheck(); // the plug-in's own check has ended, so nothing overwrites the staged answer
     {
         std::lock_guard<std::mutex> lock(data.updateMutex);
         data.updateAvailable = true;
