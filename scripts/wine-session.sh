@@ -26,7 +26,8 @@ case "${1:-}" in
     fi
     ;;
   start)
-    "$wineserver" -p </dev/null >/dev/null 2>&1
+    # Refused (and harmless) when a server for this prefix is up already.
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
     "$wine64" wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)

@@ -10,6 +10,11 @@ list(APPEND TUBRIX_FOLDERS_NOT_BUILT
   tests/ardour
   tests/graphics)
 
+# mingw declares the POSIX localtime_r and gmtime_r (on localtime_s and gmtime_s) under this switch.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
+# M_PI and the other constants of math.h, which mingw declares only on request.
+add_compile_definitions(_USE_MATH_DEFINES)
+
 # Header-only Debian libraries are reached through a folder that holds links to their own folders only:
 # /usr/include itself must never be on a Windows compile, since glibc's headers would shadow mingw's.
 set(TUBRIX_WINDOWS_INCLUDE_DIR "${CMAKE_BINARY_DIR}/windows-include")
@@ -52,6 +57,8 @@ set(TUBRIX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # processes to let go of ctest's pipes. Every test requires the fixture.
 if(TUBRIX_BUILD_TESTS)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh")
+  # Test lists are read when ctest starts (inside the scratch prefix), never while building.
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
   function(add_test)
     _add_test(${ARGN})
     if(ARGV0 STREQUAL "NAME")
