@@ -125,7 +125,8 @@ bool LimitToDeadline(HINTERNET call, const HttpsGetRequest& request, Clock::time
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
         return false;
-    const int connect = Milliseconds(std::min(request.connectTimeout, left));
+    // connectTimeout covers name resolution and connecting, half each (3000 ms apiece by default).
+    const int connect = Milliseconds(std::min(request.connectTimeout / 2, left));
     const int stall = Milliseconds(std::min(request.stallTimeout, left));
     // The wait for the response headers has a limit of its own, which the receive time-out does not set.
     DWORD headers = static_cast<DWORD>(stall);
@@ -231,7 +232,7 @@ HttpsGetResult HttpsGet(const HttpsGetRequest& request, const std::atomic<bool>&
         {
             DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
             WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
-            const int connect = Milliseconds(request.connectTimeout);
+            const int connect = Milliseconds(request.connectTimeout / 2);
             const int stall = Milliseconds(request.stallTimeout);
             if (!WinHttpSetTimeouts(session, connect, connect, stall, stall))
                 result = Failure(HttpsGetOutcome::Setup, ErrorText("WinHttpSetTimeouts"));
