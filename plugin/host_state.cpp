@@ -11,6 +11,8 @@
 #include "design/user_control_script.h"
 #include "plugin/fit_player_control_values.h"
 #include "plugin/tubrix.h"
+#include "platform/system/utf8_path.h"
+#include "platform/system/native_path.h"
 
 bool IsUsableSavePath(const std::string& path)
 {
@@ -18,16 +20,7 @@ bool IsUsableSavePath(const std::string& path)
         return false;
     if (path.rfind("tubrix-resource:", 0) == 0)
         return false;
-    if (path.find('\\') != std::string::npos)
-        return false;
-    try
-    {
-        return std::filesystem::path(path).is_absolute();
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return IsNativeAbsolutePath(path);
 }
 
 bool IsPlainFileName(const std::string& name)
@@ -156,7 +149,7 @@ void Tubrix::OnRestoreState()
         activePresetPath.clear();
         const std::string& folder = instance.activePresetFactory ? factoryFolder : userFolder;
         if (IsPlainFileName(instance.activePresetFilename) && !folder.empty())
-            activePresetPath = (std::filesystem::path(folder) / instance.activePresetFilename).string();
+            activePresetPath = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(instance.activePresetFilename));
 
         ScanPresetCollection(presetCollection, factoryFolder, userFolder, presetEntries);
         presetIndex = 0;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every system package the build and the tests need. Safe to run again.
 # Package names live in scripts/packages/*.txt, one a line ('#' starts a comment).
+#   scripts/install.sh                              the Linux build's lists, scripts/packages/*.txt
+#   scripts/install.sh windows/cross-build.txt ...  only the lists named (relative to scripts/packages/, or
+#                                                   an absolute path); the Windows build's list lives apart, so
+#                                                   that a Linux user does not download wine and mingw-w64
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -8,7 +12,16 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-mapfile -t packages < <(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=()
+for list in "$@"; do
+  case "$list" in
+    /*) lists+=("$list") ;;
+    *) lists+=("$here/packages/$list") ;;
+  esac
+done
+if [ "${#lists[@]}" -eq 0 ]; then lists=("$here"/packages/*.txt); fi
+
+mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
