@@ -216,6 +216,21 @@ PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
   if (!self || !event) return PUGL_SUCCESS;
   try {
     self->OnEvent(*event);
+    switch (event->type) {
+      case PUGL_BUTTON_PRESS:
+      case PUGL_BUTTON_RELEASE:
+      case PUGL_SCROLL:
+      case PUGL_KEY_PRESS:
+      case PUGL_KEY_RELEASE:
+      case PUGL_TEXT:
+        self->AfterUserInput();
+        break;
+      case PUGL_MOTION:
+        if (self->mLeftHeld || self->mRightHeld) self->AfterUserInput();
+        break;
+      default:
+        break;
+    }
   } catch (...) {
     // Nothing may unwind into the window system or the host.
   }
@@ -435,6 +450,14 @@ void EditorWindow::ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods)
             ((mods & PUGL_MOD_ALT) ? Mod1Mask : 0u);
   XSendEvent(display, e.window, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
   XFlush(display);
+}
+
+void EditorWindow::AfterUserInput() {
+  // Any control or box answer may have changed the plug-in's state; the host hears of it from here, on
+  // the UI thread, in the same event.
+  if (!mPlug) return;
+  mPlug->NoteStateMayHaveChanged();
+  mPlug->CheckStateChanged();
 }
 
 void EditorWindow::RequestRepaint() { mNeedsPaint = true; }

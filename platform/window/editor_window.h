@@ -91,6 +91,7 @@ class EditorWindow final : public GraphicsWindowHost {
   void FlushPendingKey();
   void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
+  void AfterUserInput();
 
   EditorWindowOptions mOptions;
   IPlugAPIBase* mPlug = nullptr;
