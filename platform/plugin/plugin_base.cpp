@@ -109,6 +109,12 @@ void IPlugAPIBase::OnParentWindowResize(int width, int height)
 
 void IPlugAPIBase::OnParamChange(int) {}
 
+void IPlugAPIBase::OnCloseRequest(std::function<void()> close)
+{
+    if (close)
+        close();
+}
+
 int IPlugAPIBase::MaxNChannels(ERoute direction) const
 {
     int most = 0;

@@ -62,6 +62,10 @@ public:
     // the window's screen scale (truncated), draw scale 1.
     virtual void OnParentWindowResize(int width, int height);
     virtual void OnParamChange(int paramIdx);
+    // The user asked to close the stand-alone program's window. The base lets it close at once (calls
+    // close); a plug-in may ask first and call close from the answer, or not at all to keep the window.
+    // UI thread.
+    virtual void OnCloseRequest(std::function<void()> close);
 
     // ----- Configuration -----
 

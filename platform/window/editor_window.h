@@ -29,7 +29,8 @@ struct EditorWindowOptions {
   // The context asked for a new window size (pixels). Embedded windows pass it to the host; without a
   // function the window resizes itself.
   std::function<void(int width, int height)> resizeRequest;
-  // The user asked to close the top-level window.
+  // The user asked to close the top-level window; the function decides (Close ends the window). Without
+  // one the window closes at once.
   std::function<void()> closeRequest;
 };
 
@@ -78,6 +79,14 @@ class EditorWindow final : public GraphicsWindowHost {
   bool GetClipboardText(std::string& text) override;
   bool OpenURL(const std::string& url) override;
   bool RunModalStep() override;
+  // Menus, boxes and file prompts finish from the window's events and timer: no loop of ours runs on
+  // the thread that drives the window.
+  bool AnswersModalsFromEvents() const override { return true; }
+  // Ends the window's loops (RunUntilClosed, RunFor) and every open menu, box and prompt as cancelled;
+  // the owner destroys the window when CanCloseNow. What a close button does when closeRequest is set.
+  void Close();
+  // Ends every open menu, box and prompt as cancelled, keeping the window.
+  void CancelModals();
   void ResizeWindow(int pixelWidth, int pixelHeight) override;
 
  private:
@@ -92,6 +101,11 @@ class EditorWindow final : public GraphicsWindowHost {
   void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
   void AfterUserInput();
+  // The window the file dialog program's window belongs to: our own top-level window, or the top-level
+  // window of the host that holds ours.
+  std::uintptr_t DialogParentWindow() const;
+  // A running file dialog program may have ended; its answer continues the prompt.
+  void PollDialogs();
 
   EditorWindowOptions mOptions;
   IPlugAPIBase* mPlug = nullptr;
