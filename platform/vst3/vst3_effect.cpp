@@ -125,7 +125,7 @@ void Vst3Effect::TellHostStateChanged() noexcept
     ComponentHandler2** handler2 = nullptr;
     if (v3_cpp_obj_query_interface(mHandler, v3_component_handler2_iid, &handler2) != V3_OK || !handler2)
         return;
-    (*handler2)->handler2.set_dirty(handler2, V3_TRUE);
+    (*handler2)->handler2.set_dirty(handler2, 1); // a boolean, not the result code V3_TRUE (0)
     v3_cpp_obj_unref(handler2);
 }
 
