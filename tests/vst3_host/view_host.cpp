@@ -134,6 +134,7 @@ void RunLoop::RunFor(double seconds)
                 continue;
             it->next = now + std::chrono::milliseconds(it->ms);
             note();
+            ++timerCalls;
             v3_timer_handler** handler = it->handler;
             (*reinterpret_cast<v3_timer_handler_cpp**>(handler))->timer.on_timer(handler);
         }
