@@ -256,7 +256,9 @@ bool StartPrivateXServer(std::string* error)
         const std::string number = std::to_string(n);
         if (Exists("/tmp/.X" + number + "-lock") || Exists("/tmp/.X11-unix/X" + number))
             continue;
-        std::vector<std::string> args{xvfb, ":" + number, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+        // -noreset: without it the server resets whenever a test has closed its last connection, and the next
+        // test's connection can fail during the reset.
+        std::vector<std::string> args{xvfb, ":" + number, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
