@@ -1,6 +1,7 @@
 #pragma once
 // What a window gives the drawing context it shows. Implemented by the window layer; without one the
-// context still draws (off-screen) but has no clipboard, cursor or nested event loop.
+// context still draws (off-screen) but has no clipboard or cursor, and nobody
+// answers its menus and boxes.
 
 #include <string>
 

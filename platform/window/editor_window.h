@@ -2,7 +2,8 @@
 // The editor's on-screen window: a pugl view with an OpenGL context, either a top-level window (the
 // stand-alone program) or a child of a host's X11 window (the VST3 editor). It shows one IGraphics,
 // turns the X event stream into the context's input calls, repaints on a 20 ms frame when a control
-// asked for it, and provides clipboard, cursor, URL opening, dialogs and the nested loops of modal UI.
+// asked for it, and provides clipboard, cursor, URL opening and dialogs. Menus, boxes and file prompts
+// finish from the window's own events and timer (see AnswersModalsFromEvents), whoever runs them.
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +23,8 @@ struct EditorWindowOptions {
   // The host's X11 window to live in; 0 opens a top-level window.
   std::uintptr_t parentWindow = 0;
   bool resizable = true;
-  // Run every 20 ms by the loops the window runs itself (RunUntilClosed and the nested loops of menus,
-  // boxes and file dialogs). A host that drives the idle timer from its own run loop keeps doing so
-  // outside them.
+  // Run every 20 ms by the loops the window runs itself (RunUntilClosed, RunFor). A host that drives the
+  // idle timer from its own run loop does so itself.
   std::function<void()> idleTick;
   // The context asked for a new window size (pixels). Embedded windows pass it to the host; without a
   // function the window resizes itself.
