@@ -25,6 +25,7 @@ class IGraphics; // the editor's drawing context, defined by the graphics layer
 //   per block: plug->HostMidi(msg)...; plug->HostProcess(in, out, n);   // audio thread
 //   every 20 ms on the UI thread: plug->TickIdle();     // host-driven mode only
 //   state:  plug->HostGetState(chunk);  pos = plug->HostSetState(chunk, 0); ...; plug->HostRestoreDone();
+//   plug->SetStateChangedFunction(...);                 // the host's "project modified" flag
 //   editor: IGraphics* g = plug->OpenEditor(); ...; plug->CloseEditor(); then the glue destroys g
 //   delete plug;
 //
@@ -147,7 +148,7 @@ public:
     // ----- State-change notice -----
 
     // The host keeps a copy of the state and learns of changes the plug-in makes by itself (editor, dialogs,
-    // MIDI controllers) only through this call, made on the UI thread when what SerializeState writes
+    // MIDI controllers) only through this function, called on the UI thread when what SerializeState writes
     // differs from the state the host last knew: the one at construction, after HostSetState/HostLoadState,
     // or the one it last read with HostGetState. Once told, the host is not told again until it has read
     // or restored the state, because its copy is already known to be out of date. UI thread.
