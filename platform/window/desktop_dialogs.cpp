@@ -138,7 +138,7 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
   prompt->extension = extension;
   prompt->completion = std::move(completion);
   if (!prompt->process.Start(DialogArguments(program, fileName, folder, action, extension, mParentWindow ? mParentWindow() : 0))) {
-    std::cerr << DialogFailureLogLine(program, -1, "could not be started") << "\n";
+    std::cerr << "Tubrix: the file dialog " << BaseName(program) << " could not be started\n";
     if (prompt->completion) prompt->completion({}, {});
     return;
   }
