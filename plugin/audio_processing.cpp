@@ -193,4 +193,6 @@ void Tubrix::ProcessMidiMsg(const IMidiMsg& msg)
     if (msg.mData1 > 127)
         return;
     midiCC.Receive(msg.mData1, msg.mData2);
+    // A held controller value is part of the saved state; the UI thread tells the host.
+    NoteStateMayHaveChanged();
 }

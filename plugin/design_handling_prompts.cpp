@@ -1,10 +1,12 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/folders/create_folders.h"
 #include "plugin/design_handling.h"
 #include "plugin/host_state.h"
 #include "plugin/tubrix.h"
 
-// The questions and file dialogs around open, save and replace. Every box and dialog is modal:
-// its completion, and the continuation it carries, run before the call that showed it returns.
+// The questions and file dialogs around open, save, replace and closing the program. Every box and
+// dialog is modal; its completion, and the continuation it carries, may run only after the call that
+// showed it has returned (from the window's events), so nothing follows a question but its completion.
 
 void Tubrix::ConfirmDiscardChanges(std::function<void()> continuation)
 {
@@ -73,6 +75,11 @@ void Tubrix::OnSaveAsDialogResult(const std::string& fileName, const std::string
         continuation();
 }
 
+void Tubrix::OnCloseRequest(std::function<void()> close)
+{
+    ConfirmDiscardChanges(std::move(close));
+}
+
 void Tubrix::RequestOpenDesign()
 {
     ConfirmDiscardChanges([this] { PromptOpenDesign(); });
@@ -111,5 +118,11 @@ void Tubrix::SaveCurrentDesign()
 
 void Tubrix::SaveDesignAs()
 {
-    PromptSaveDesignAs({}, presetCollection == PresetCollection::User ? userFolder : factoryFolder);
+    std::string startFolder = presetCollection == PresetCollection::User ? userFolder : factoryFolder;
+    // The factory folder lies in the program's or bundle's own folder (read-only when installed for
+    // everyone) and is no place for a user's file: the dialog starts in the user preset folder, made
+    // now if a fresh system has none. A file saved there is listed under USER (SaveDesign rescans).
+    if (SameNormalPath(startFolder, factoryFolder) && !userFolder.empty() && CreateFolders(userFolder))
+        startFolder = userFolder;
+    PromptSaveDesignAs({}, startFolder);
 }

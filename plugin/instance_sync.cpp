@@ -76,6 +76,8 @@ void Tubrix::UpdateDirtyState()
 
 void Tubrix::SyncInstanceState()
 {
+    // Every design-handling step ends here, also those a dialog's answer continues later.
+    NoteStateMayHaveChanged();
     {
         std::lock_guard<std::mutex> lock(designMutex);
         InstanceState& instance = pluginState.instance;

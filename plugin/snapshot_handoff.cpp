@@ -151,7 +151,11 @@ void Tubrix::ApplyMidiCCToUserControls()
             }
         }
         if (matched)
+        {
             midiCC.SetReceived(m);
+            // From now on the controller's value is saved: the UI thread looks again.
+            NoteStateMayHaveChanged();
+        }
     }
     if (!changed)
         return;

@@ -70,6 +70,8 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
     void OnReset() override;
+    // Unsaved changes are asked about as before a design is replaced; Yes saves, then closes.
+    void OnCloseRequest(std::function<void()> close) override;
 
     // ----- Audio thread -----
     void ApplyOutputMuteFade(double** outputs, int nChannels, int nFrames);

@@ -83,6 +83,23 @@ void BM_PublishDesignSnapshot(benchmark::State& state)
         plug->PublishDesignSnapshot(-1, -1);
 }
 BENCHMARK(BM_PublishDesignSnapshot);
+
+// What the editor window spends after an input event while the host has not been told of a change yet:
+// the state as SerializeState writes it, compared with what the host last knew (nothing changed here, so
+// the comparison runs every time). Once the host is told, the check costs one flag until it saves.
+void BM_StateChangeCheck(benchmark::State& state)
+{
+    auto plug = std::make_unique<Tubrix>(InstanceInfo{EIdleTimerMode::kHostDriven, 48000.0});
+    int told = 0;
+    plug->SetStateChangedFunction([&told] { ++told; });
+    for (auto _ : state)
+    {
+        plug->NoteStateMayHaveChanged();
+        plug->CheckStateChanged();
+    }
+    benchmark::DoNotOptimize(told);
+}
+BENCHMARK(BM_StateChangeCheck);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -135,12 +135,28 @@ int main(int argc, char** argv)
         }
 
         std::unique_ptr<EditorWindow> window;
+        bool stateChanged = false;
+        plug->SetStateChangedFunction([&stateChanged] { stateChanged = true; });
         if (!cl.noWindow)
         {
             EditorWindowOptions options;
             options.title = "Tubrix";
             options.idleTick = [&plug] { plug->TickIdle(); };
-            options.closeRequest = [] { gStopRequested.store(true); };
+            // Closing with unsaved changes asks first; a state that never changed since the start has
+            // nothing to ask about.
+            options.closeRequest = [&window, &plug, &stateChanged] {
+                if (!window)
+                    return;
+                EditorWindow* w = window.get();
+                if (!stateChanged)
+                {
+                    w->Close();
+                    return;
+                }
+                // A box or prompt still open ends as cancelled; then the question about the design.
+                w->CancelModals();
+                plug->OnCloseRequest([w] { w->Close(); });
+            };
             std::string error;
             window = EditorWindow::Open(*plug, options, &error);
             if (!window)
@@ -183,6 +199,7 @@ int main(int argc, char** argv)
         }
         // The editor goes first (the plug-in hears OnUIClose), then the devices, then the instance.
         window.reset();
+        plug->SetStateChangedFunction({});
         midi.Close();
         audio.Close();
         clock.Stop();

@@ -3,10 +3,13 @@
 #include <functional>
 #include <string>
 
-// Modal message boxes and file dialogs of an open editor window. Every call is modal: the
-// completion runs on the UI thread before the call returns, and completions may open further
-// boxes or dialogs (a question, then a save dialog from its completion). Where no editor window
-// is open there is no IDialogs at all, and callers behave as if nothing could be shown.
+// Modal message boxes and file dialogs of an open editor window. Every call is modal to the window
+// and its completion runs on the UI thread, either before the call returns or later, from the
+// window's event handling (an editor inside a host never holds the host's thread in a loop while
+// a box or dialog is open). Callers therefore carry on in the completion, never after the call.
+// Completions may open further boxes or dialogs (a question, then a save dialog from its
+// completion). Where no editor window is open there is no IDialogs at all, and callers behave as
+// if nothing could be shown.
 
 enum class EMsgBoxType
 {
@@ -41,7 +44,8 @@ public:
     virtual ~IDialogs() = default;
 
     // Shows text under caption with the buttons of type. The completion may be empty.
-    // Returns the answer, which the completion has also been given.
+    // Returns the answer when it was given before the call returned (the completion has it too),
+    // else CANCEL.
     virtual EMsgBoxResult ShowMessageBox(const std::string& text, const std::string& caption, EMsgBoxType type,
                                          MessageBoxCompletion completion) = 0;
 

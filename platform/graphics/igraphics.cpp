@@ -119,6 +119,8 @@ IControl* IGraphics::GetControlWithTag(int tag) const {
 }
 
 void IGraphics::RemoveAllControls() {
+  // An open menu answers into a control: it ends before the controls go.
+  CancelModals();
   mCaptured = nullptr;
   mMouseOver = nullptr;
   mBackground = nullptr;
@@ -436,6 +438,7 @@ IControl* IGraphics::GetMouseControl(float x, float y) const { return MouseTarge
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnMouseDown(x, y, mod);
+    FinishDoneModals();
     return;
   }
   mCaptured = MouseTarget(x, y);
@@ -445,6 +448,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnMouseDown(x, y, mod);
+    FinishDoneModals();
     return;
   }
   mCaptured = MouseTarget(x, y);
@@ -456,6 +460,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnMouseUp(x, y, mod);
+    FinishDoneModals();
     return;
   }
   IControl* c = mCaptured;
@@ -467,6 +472,7 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnMouseMove(x, y);
+    FinishDoneModals();
     return;
   }
   if (mCaptured) mCaptured->OnMouseDrag(x, y, dX, dY, mod);
@@ -475,6 +481,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnMouseMove(x, y);
+    FinishDoneModals();
     return;
   }
   IControl* c = MouseTarget(x, y);
@@ -505,6 +512,7 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key) {
   if (ModalOverlay* overlay = GetOverlay()) {
     overlay->OnKeyDown(key);
+    FinishDoneModals();
     return true;
   }
   IControl* c = MouseTarget(x, y);
@@ -555,12 +563,20 @@ void IGraphics::PromptForFile(WDL_String& fileName, WDL_String& path, EFileActio
                               IFileDialogCompletionHandlerFunc completionHandler) {
   const std::string proposedName = fileName.Str();
   const std::string proposedFolder = path.Str();
+  // The answer may come long after the caller's strings are gone: only an answer given before this
+  // returns is written into them.
+  auto answer = std::make_shared<std::pair<std::string, std::string>>();
+  auto answered = std::make_shared<bool>(false);
   GetDialogs().PromptForFile(proposedName, proposedFolder, action, ext ? ext : "",
-                             [&](const std::string& chosen, const std::string& folder) {
-                               fileName.Set(chosen);
-                               path.Set(folder);
+                             [answer, answered, completionHandler](const std::string& chosen, const std::string& folder) {
+                               *answer = {chosen, folder};
+                               *answered = true;
                                if (completionHandler) completionHandler(WDL_String(chosen), WDL_String(folder));
                              });
+  if (*answered) {
+    fileName.Set(answer->first);
+    path.Set(answer->second);
+  }
 }
 
 IPopupMenu* IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx) {
@@ -568,6 +584,12 @@ IPopupMenu* IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, cons
   menu.SetChosenItemIdx(-1);
   if (mMenuResponder) {
     result = mMenuResponder->Respond(menu);
+  } else if (AnswersModalsFromEvents()) {
+    IControl* target = &control;
+    OpenModal(std::make_unique<MenuOverlay>(*this, menu, bounds), [target, valIdx](ModalOverlay& overlay) {
+      target->OnPopupMenuSelection(static_cast<MenuOverlay&>(overlay).Result(), valIdx);
+    });
+    return nullptr;
   } else if (mHost) {
     MenuOverlay overlay(*this, menu, bounds);
     RunModalLoop(overlay);
@@ -577,11 +599,65 @@ IPopupMenu* IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, cons
   return result;
 }
 
-EMsgBoxResult IGraphics::RunMessageBoxInWindow(const std::string& text, const std::string& caption, EMsgBoxType type) {
-  if (!mHost) return type == EMsgBoxType::OK ? EMsgBoxResult::OK : EMsgBoxResult::CANCEL;
-  MessageBoxOverlay overlay(*this, text, caption, type);
-  RunModalLoop(overlay);
-  return overlay.Result();
+EMsgBoxResult IGraphics::ShowMessageBoxInWindow(const std::string& text, const std::string& caption, EMsgBoxType type,
+                                                MessageBoxCompletion completion) {
+  if (AnswersModalsFromEvents()) {
+    OpenModal(std::make_unique<MessageBoxOverlay>(*this, text, caption, type),
+              [completion = std::move(completion)](ModalOverlay& overlay) {
+                if (completion) completion(static_cast<MessageBoxOverlay&>(overlay).Result());
+              });
+    return EMsgBoxResult::CANCEL;
+  }
+  EMsgBoxResult result = type == EMsgBoxType::OK ? EMsgBoxResult::OK : EMsgBoxResult::CANCEL;
+  if (mHost) {
+    MessageBoxOverlay overlay(*this, text, caption, type);
+    RunModalLoop(overlay);
+    result = overlay.Result();
+  }
+  if (completion) completion(result);
+  return result;
+}
+
+bool IGraphics::AnswersModalsFromEvents() const { return mHost && mHost->AnswersModalsFromEvents(); }
+
+void IGraphics::OpenModal(std::unique_ptr<ModalOverlay> overlay, std::function<void(ModalOverlay&)> done) {
+  if (!overlay) return;
+  ModalOverlay* raw = overlay.get();
+  mOpenOverlays.push_back({std::move(overlay), std::move(done)});
+  mOverlays.push_back(raw);
+  ++mModalDepth;
+  // The press that opened the modal ends inside it; the control that took it gets no release.
+  mCaptured = nullptr;
+  RequestRepaint();
+  if (mCancellingModals) {
+    raw->Cancel();
+    FinishDoneModals();
+  }
+}
+
+void IGraphics::EndModal(ModalOverlay* overlay) {
+  for (const OpenOverlay& open : mOpenOverlays) {
+    if (open.overlay.get() == overlay) {
+      overlay->Cancel();
+      FinishDoneModals();
+      return;
+    }
+  }
+}
+
+void IGraphics::FinishDoneModals() {
+  for (;;) {
+    auto it = std::find_if(mOpenOverlays.begin(), mOpenOverlays.end(),
+                           [](const OpenOverlay& open) { return open.overlay->Done(); });
+    if (it == mOpenOverlays.end()) return;
+    OpenOverlay finished = std::move(*it);
+    mOpenOverlays.erase(it);
+    mOverlays.erase(std::remove(mOverlays.begin(), mOverlays.end(), finished.overlay.get()), mOverlays.end());
+    --mModalDepth;
+    RequestRepaint();
+    // The overlay is closed before its completion runs, which may open the next one.
+    if (finished.done) finished.done(*finished.overlay);
+  }
 }
 
 void IGraphics::RunModalLoop(ModalOverlay& overlay) {
@@ -621,5 +697,10 @@ void IGraphics::EndBusyModal() {
 bool IGraphics::StepModal() { return mHost && mHost->RunModalStep(); }
 
 void IGraphics::CancelModals() {
-  for (ModalOverlay* overlay : mOverlays) overlay->Cancel();
+  const bool outer = !mCancellingModals;
+  mCancellingModals = true;
+  const std::vector<ModalOverlay*> open = mOverlays;
+  for (ModalOverlay* overlay : open) overlay->Cancel();
+  FinishDoneModals();
+  if (outer) mCancellingModals = false;
 }

@@ -181,16 +181,22 @@ class IGraphics {
   void SetWindowHost(GraphicsWindowHost* host) { mHost = host; }
   GraphicsWindowHost* GetWindowHost() const { return mHost; }
 
-  // ----- Modal UI: each call returns after its completion ran -----
+  // ----- Modal UI -----
+  // With a window that answers modals from its events (see GraphicsWindowHost), a menu, box or file prompt
+  // is still open when the call returns and its completion runs later, from the event that answers it.
+  // Otherwise each call runs the window's steps until it is answered and returns after its completion.
 
+  // The answer, when the box was answered before the call returned; CANCEL while it is still open.
   EMsgBoxResult ShowMessageBox(const char* str, const char* caption, EMsgBoxType type,
                                IMsgBoxCompletionHandlerFunc completionHandler = nullptr);
-  // fileName and path are the proposal on entry and the answer on return (both empty when cancelled).
-  // ext lists the extensions offered, separated by spaces ("tbx", "csv txt tsv").
+  // fileName and path are the proposal on entry; when the prompt was answered before the call returned
+  // they hold the answer (both empty when cancelled). ext lists the extensions offered, separated by
+  // spaces ("tbx", "csv txt tsv").
   void PromptForFile(WDL_String& fileName, WDL_String& path, EFileAction action = EFileAction::Open,
                      const char* ext = "", IFileDialogCompletionHandlerFunc completionHandler = nullptr);
-  // Opens menu at bounds for control; control.OnPopupMenuSelection runs before this returns. Returns
-  // the menu that holds the chosen item, or null when dismissed.
+  // Opens menu at bounds for control; control.OnPopupMenuSelection gets the answer. Returns the menu that
+  // holds the chosen item when it was answered before the call returned, else null. menu and control
+  // must outlive the open menu (the controls' removal ends it first).
   IPopupMenu* CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx = 0);
 
   // Boxes and file dialogs go to dialogs (not owned) instead of the built-in ones; null restores them.
@@ -199,18 +205,28 @@ class IGraphics {
   // Menus are answered by responder (not owned) instead of being shown; null shows them again.
   void SetMenuResponder(MenuResponder* responder) { mMenuResponder = responder; }
 
-  // The in-window message box itself, run in a nested loop of the window's events. Without a window
-  // host nobody can answer: an OK box returns OK, any other CANCEL.
-  EMsgBoxResult RunMessageBoxInWindow(const std::string& text, const std::string& caption, EMsgBoxType type);
+  // The in-window message box itself; completion gets the answer (see above for when). Without a window
+  // host nobody can answer: an OK box gives OK, any other CANCEL, at once.
+  EMsgBoxResult ShowMessageBoxInWindow(const std::string& text, const std::string& caption, EMsgBoxType type,
+                                       MessageBoxCompletion completion);
+  // Whether the window answers modals from its events (no loop of ours runs for them).
+  bool AnswersModalsFromEvents() const;
+  // Opens overlay above the controls, taking every event, until it is done; then done runs with it.
+  // Opened while CancelModals runs, it is cancelled at once.
+  void OpenModal(std::unique_ptr<ModalOverlay> overlay, std::function<void(ModalOverlay&)> done);
+  // Ends an overlay opened with OpenModal as cancelled and runs its done function; nothing when it is not open.
+  void EndModal(ModalOverlay* overlay);
   // Nesting depth of open menus and boxes.
   int ModalDepth() const { return mModalDepth; }
-  // Modal work outside the window (a desktop dialog program): between BeginBusyModal and EndBusyModal input
-  // to the controls is blocked, and each StepModal runs the window's events and timers once. StepModal
-  // returns false when the window is going away (or there is none), and the work should then stop.
+  // Modal work outside the window (a desktop dialog program) when the window has no event-answered modals:
+  // between BeginBusyModal and EndBusyModal input to the controls is blocked, and each StepModal runs the
+  // window's events and timers once. StepModal returns false when the window is going away (or there is
+  // none), and the work should then stop.
   void BeginBusyModal();
   void EndBusyModal();
   bool StepModal();
-  // Ends every open menu and box as dismissed or cancelled (the window is going away).
+  // Ends every open menu, box and prompt as dismissed or cancelled (the window is going away); their
+  // completions run before it returns.
   void CancelModals();
   // The open menu or box, drawn above the controls; null when none.
   ModalOverlay* GetOverlay() const { return mOverlays.empty() ? nullptr : mOverlays.back(); }
@@ -229,6 +245,8 @@ class IGraphics {
   void ApplyClip();
   float ClampThickness(float t) const { return t > 0.f ? t : 0.f; }
   void RunModalLoop(ModalOverlay& overlay);
+  // Runs the done function of every event-answered overlay that has finished.
+  void FinishDoneModals();
   IControl* MouseTarget(float x, float y) const;
 
   int mWidth;
@@ -254,6 +272,12 @@ class IGraphics {
   MenuResponder* mMenuResponder = nullptr;
   std::vector<ModalOverlay*> mOverlays;
   std::vector<std::unique_ptr<ModalOverlay>> mBusyOverlays;
+  struct OpenOverlay {
+    std::unique_ptr<ModalOverlay> overlay;
+    std::function<void(ModalOverlay&)> done;
+  };
+  std::vector<OpenOverlay> mOpenOverlays;
+  bool mCancellingModals = false;
   int mModalDepth = 0;
   bool mRepaintRequested = true;
   bool mInDraw = false;

@@ -4,9 +4,7 @@
 
 EMsgBoxResult InWindowDialogs::ShowMessageBox(const std::string& text, const std::string& caption,
                                               EMsgBoxType type, MessageBoxCompletion completion) {
-  const EMsgBoxResult result = mGraphics.RunMessageBoxInWindow(text, caption, type);
-  if (completion) completion(result);
-  return result;
+  return mGraphics.ShowMessageBoxInWindow(text, caption, type, std::move(completion));
 }
 
 void InWindowDialogs::PromptForFile(const std::string&, const std::string&, EFileAction, const std::string&,

@@ -1,6 +1,7 @@
 #pragma once
 // Menus and message boxes drawn inside the editor window above the controls. While one is open it takes
-// every mouse and key event; IGraphics runs the window's events in a nested loop until it is done.
+// every mouse and key event until it is done (see IGraphics: answered from the window's events, or in the
+// steps of a window host that runs them).
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // What a window gives the drawing context it shows. Implemented by the window layer; without one the
-// context still draws (off-screen) but has no clipboard, cursor or nested event loop.
+// context still draws (off-screen) but has no clipboard or cursor, and nobody
+// answers its menus and boxes.
 
 #include <string>
 
@@ -17,6 +18,10 @@ class GraphicsWindowHost {
   // False when the clipboard holds no text.
   virtual bool GetClipboardText(std::string& text) = 0;
   virtual bool OpenURL(const std::string& url) = 0;
+  // True when menus, boxes and file prompts stay open across the window's ordinary event handling and
+  // finish from it: the thread that runs the window (a host's UI thread) never sits in a loop of ours.
+  // False: each one runs RunModalStep until it is answered.
+  virtual bool AnswersModalsFromEvents() const { return false; }
   // Handles the window's pending events and due timers once, waiting at most until the next timer is due.
   // Returns false when the window is going away, which ends every open modal as cancelled.
   virtual bool RunModalStep() = 0;

@@ -40,7 +40,13 @@ IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const IPlugConfig& config)
     : mConfig(config), mChannelIOStr(Text(config.channelIOStr)), mPluginName(Text(config.pluginName)),
       mProductName(Text(config.productName)), mMfrName(Text(config.mfrName)), mBundleID(Text(config.bundleID)),
       mAppGroupID(Text(config.appGroupID)), mSampleRate(info.sampleRate),
-      mIdleTimer(info.idleTimerMode, [this] { OnIdle(); })
+      mIdleTimer(info.idleTimerMode,
+                 [this] {
+                     OnIdle();
+                     // Only a host-driven tick runs on the UI thread, where the host may be told.
+                     if (mIdleTimer.Mode() == EIdleTimerMode::kHostDriven)
+                         CheckStateChanged();
+                 })
 {
     // The record's texts may not outlive the call: point it at our copies.
     mConfig.channelIOStr = mChannelIOStr.c_str();
@@ -102,6 +108,12 @@ void IPlugAPIBase::OnParentWindowResize(int width, int height)
 }
 
 void IPlugAPIBase::OnParamChange(int) {}
+
+void IPlugAPIBase::OnCloseRequest(std::function<void()> close)
+{
+    if (close)
+        close();
+}
 
 int IPlugAPIBase::MaxNChannels(ERoute direction) const
 {
@@ -218,32 +230,127 @@ bool IPlugAPIBase::HostGetState(IByteChunk& chunk) noexcept
         ok = false;
     }
     if (!ok)
+    {
         chunk.Resize(before);
-    return ok;
+        return false;
+    }
+    try
+    {
+        // The host now holds this state: the next change is news to it.
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        mHostKnownState.assign(chunk.GetData() + before, chunk.GetData() + chunk.Size());
+        mHostKnowsState = true;
+        mHostTold = false;
+    }
+    catch (...)
+    {
+    }
+    return true;
 }
 
 int IPlugAPIBase::HostSetState(const IByteChunk& chunk, int startPos) noexcept
 {
+    {
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        mRestoring = true;
+    }
+    int pos = -1;
     try
     {
-        return UnserializeState(chunk, startPos);
+        pos = UnserializeState(chunk, startPos);
     }
     catch (...)
     {
-        return -1;
+        pos = -1;
     }
+    if (pos < 0)
+    {
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        mRestoring = false;
+    }
+    return pos;
 }
 
 bool IPlugAPIBase::HostRestoreDone() noexcept
 {
+    bool ok = true;
     try
     {
         OnRestoreState();
-        return true;
     }
     catch (...)
     {
-        return false;
+        ok = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        mRestoring = false;
+    }
+    // The host gave this state itself: nothing to tell it.
+    RecordHostKnownState();
+    return ok;
+}
+
+void IPlugAPIBase::SetStateChangedFunction(StateChangedFunction f)
+{
+    mStateChangedFunc = std::move(f);
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        known = mHostKnowsState;
+    }
+    if (!known)
+        RecordHostKnownState();
+}
+
+void IPlugAPIBase::RecordHostKnownState() noexcept
+{
+    try
+    {
+        IByteChunk chunk;
+        const bool ok = SerializeState(chunk);
+        std::lock_guard<std::mutex> lock(mStateMutex);
+        if (ok)
+            mHostKnownState.assign(chunk.GetData(), chunk.GetData() + chunk.Size());
+        else
+            mHostKnownState.clear();
+        mHostKnowsState = true;
+        mHostTold = false;
+        mStateMayHaveChanged.store(false, std::memory_order_release);
+    }
+    catch (...)
+    {
+    }
+}
+
+void IPlugAPIBase::CheckStateChanged() noexcept
+{
+    if (!mStateMayHaveChanged.exchange(false, std::memory_order_acq_rel))
+        return;
+    try
+    {
+        {
+            std::lock_guard<std::mutex> lock(mStateMutex);
+            if (mRestoring || mHostTold)
+                return;
+        }
+        IByteChunk chunk;
+        if (!SerializeState(chunk))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mStateMutex);
+            if (mRestoring || mHostTold || !mHostKnowsState || !mStateChangedFunc)
+                return;
+            if (mHostKnownState.size() == static_cast<std::size_t>(chunk.Size()) &&
+                std::equal(mHostKnownState.begin(), mHostKnownState.end(), chunk.GetData()))
+                return;
+            mHostTold = true;
+        }
+        if (mStateChangedFunc)
+            mStateChangedFunc();
+    }
+    catch (...)
+    {
     }
 }
 

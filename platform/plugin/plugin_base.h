@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ class IGraphics; // the editor's drawing context, defined by the graphics layer
 //   per block: plug->HostMidi(msg)...; plug->HostProcess(in, out, n);   // audio thread
 //   every 20 ms on the UI thread: plug->TickIdle();     // host-driven mode only
 //   state:  plug->HostGetState(chunk);  pos = plug->HostSetState(chunk, 0); ...; plug->HostRestoreDone();
+//   plug->SetStateChangedFunction(...);                 // the host's "project modified" flag
 //   editor: IGraphics* g = plug->OpenEditor(); ...; plug->CloseEditor(); then the glue destroys g
 //   delete plug;
 //
@@ -61,6 +63,10 @@ public:
     // the window's screen scale (truncated), draw scale 1.
     virtual void OnParentWindowResize(int width, int height);
     virtual void OnParamChange(int paramIdx);
+    // The user asked to close the stand-alone program's window. The base lets it close at once (calls
+    // close); a plug-in may ask first and call close from the answer, or not at all to keep the window.
+    // UI thread.
+    virtual void OnCloseRequest(std::function<void()> close);
 
     // ----- Configuration -----
 
@@ -139,6 +145,21 @@ public:
     // will start. UI thread.
     void SetIdleTimerMode(EIdleTimerMode mode) { mIdleTimer.SetMode(mode); }
 
+    // ----- State-change notice -----
+
+    // The host keeps a copy of the state and learns of changes the plug-in makes by itself (editor, dialogs,
+    // MIDI controllers) only through this function, called on the UI thread when what SerializeState writes
+    // differs from the state the host last knew: the one at construction, after HostSetState/HostLoadState,
+    // or the one it last read with HostGetState. Once told, the host is not told again until it has read
+    // or restored the state, because its copy is already known to be out of date. UI thread.
+    using StateChangedFunction = std::function<void()>;
+    void SetStateChangedFunction(StateChangedFunction f);
+    // Any thread, lock-free (the audio thread's MIDI intake too): something the state holds may have
+    // changed. The comparison runs on the UI thread at the next CheckStateChanged or host-driven idle tick.
+    void NoteStateMayHaveChanged() noexcept { mStateMayHaveChanged.store(true, std::memory_order_release); }
+    // UI thread: tells the host when a noted change altered the state. Cheap when nothing was noted.
+    void CheckStateChanged() noexcept;
+
     // ----- Editor window (UI thread) -----
 
     // Creates the graphics through the make-graphics function, runs the layout function on it, records
@@ -175,7 +196,12 @@ protected:
     // The idle timer never ticks before ArmIdleTimer: the plug-in calls it as the last step of its
     // constructor, and StopIdleTimer as the first step of its destructor (the base's destructor stops it
     // too, but by then the plug-in's part of the object is gone).
-    void ArmIdleTimer() { mIdleTimer.Arm(); }
+    // Arming also takes the state as the host's starting point: what construction set up is no change.
+    void ArmIdleTimer()
+    {
+        RecordHostKnownState();
+        mIdleTimer.Arm();
+    }
     void StopIdleTimer() { mIdleTimer.Stop(); }
 
     // Resizes the open editor's graphics through the installed hook; nothing without graphics or hook.
@@ -199,5 +225,15 @@ private:
     int mEditorHeight = 0;
     ResizeGraphicsFunction mResizeGraphicsFunc;
     ScreenScaleFunction mScreenScaleFunc;
+    StateChangedFunction mStateChangedFunc;
+    std::atomic<bool> mStateMayHaveChanged{false};
+    // What the host last knew (UI and host threads, under mStateMutex); told: whether it knows its copy is
+    // stale. No comparison runs between HostSetState and HostRestoreDone.
+    std::mutex mStateMutex;
+    std::vector<unsigned char> mHostKnownState;
+    bool mHostKnowsState = false;
+    bool mHostTold = false;
+    bool mRestoring = false;
+    void RecordHostKnownState() noexcept;
     IdleTimer mIdleTimer;
 };

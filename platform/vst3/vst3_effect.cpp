@@ -98,11 +98,35 @@ Vst3Effect::Vst3Effect(std::unique_ptr<IPlugAPIBase> plug)
         value.store(0.0);
     PublishChannelCounts();
     mPlug->SetChannelConnections(mInputChannels.load(), mOutputChannels.load());
+    mPlug->SetStateChangedFunction([this] { TellHostStateChanged(); });
 }
 
 Vst3Effect::~Vst3Effect()
 {
+    mPlug->SetStateChangedFunction({});
     ReleaseHostObjects();
+}
+
+namespace
+{
+// The host's second component-handler interface as C++ sees it (the declarations give only the C table).
+struct ComponentHandler2 : v3_funknown
+{
+    v3_component_handler2 handler2;
+};
+} // namespace
+
+void Vst3Effect::TellHostStateChanged() noexcept
+{
+    // The plug-in has no host parameters of its own to automate, so the host's project learns of an edit
+    // only through its dirty flag. Hosts without the second handler interface are not told.
+    if (!mHandler)
+        return;
+    ComponentHandler2** handler2 = nullptr;
+    if (v3_cpp_obj_query_interface(mHandler, v3_component_handler2_iid, &handler2) != V3_OK || !handler2)
+        return;
+    (*handler2)->handler2.set_dirty(handler2, 1); // a boolean, not the result code V3_TRUE (0)
+    v3_cpp_obj_unref(handler2);
 }
 
 uint32_t Vst3Effect::AddRef() noexcept

@@ -121,6 +121,8 @@ private:
     void Process32(float** in, int nIn, float** out, int nOut, int nFrames) noexcept;
 
     void ReleaseHostObjects() noexcept;
+    // UI thread: the plug-in's state changed by itself (IComponentHandler2::setDirty).
+    void TellHostStateChanged() noexcept;
     void PublishChannelCounts() noexcept;
 
     static const v3_component_cpp kComponentTable;

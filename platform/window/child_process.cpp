@@ -106,6 +106,106 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::functi
   return result;
 }
 
+WatchedProgram::~WatchedProgram() { Stop(); }
+
+bool WatchedProgram::Start(const std::vector<std::string>& argv) {
+  if (mPid > 0 || argv.empty() || argv[0].empty() || argv[0][0] != '/') return false;
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  pid_t pid = 0;
+  std::vector<char*> args = ArgvPointers(argv);
+  const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  if (rc != 0) {
+    close(out[0]);
+    close(err[0]);
+    return false;
+  }
+  mPid = pid;
+  mOut = out[0];
+  mErr = err[0];
+  fcntl(mOut, F_SETFL, O_NONBLOCK);
+  fcntl(mErr, F_SETFL, O_NONBLOCK);
+  mExitCode = -1;
+  mStopped = false;
+  mOutput.clear();
+  mErrors.clear();
+  return true;
+}
+
+void WatchedProgram::Drain() {
+  // A program's chatter on its error output is kept only up to a size worth a log line.
+  constexpr std::size_t kMaxErrors = 64 * 1024;
+  char buffer[4096];
+  for (int* fd : {&mOut, &mErr}) {
+    while (*fd >= 0) {
+      const ssize_t n = read(*fd, buffer, sizeof(buffer));
+      if (n > 0) {
+        std::string& to = fd == &mOut ? mOutput : mErrors;
+        if (fd == &mOut || to.size() < kMaxErrors) to.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        close(*fd);
+        *fd = -1;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+  }
+}
+
+void WatchedProgram::CloseFds() {
+  if (mOut >= 0) close(mOut);
+  if (mErr >= 0) close(mErr);
+  mOut = mErr = -1;
+}
+
+bool WatchedProgram::Poll() {
+  if (mPid <= 0) return true;
+  Drain();
+  int status = 0;
+  const pid_t done = waitpid(mPid, &status, WNOHANG);
+  if (done == 0) return false;
+  if (done == mPid) mExitCode = (!mStopped && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+  else mExitCode = -1;
+  mPid = 0;
+  Drain();  // whatever is left in the pipes after the exit
+  CloseFds();
+  return true;
+}
+
+void WatchedProgram::Stop() {
+  if (mPid > 0) {
+    mStopped = true;
+    kill(mPid, SIGTERM);
+    int status = 0;
+    // A program that ignores the request is not waited for long: the caller is a UI thread.
+    for (int i = 0; i < 50 && waitpid(mPid, &status, WNOHANG) == 0; ++i) usleep(4000);
+    if (waitpid(mPid, &status, WNOHANG) == 0) {
+      kill(mPid, SIGKILL);
+      while (waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    mPid = 0;
+    mExitCode = -1;
+  }
+  CloseFds();
+}
+
 bool StartDetached(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return false;
   posix_spawn_file_actions_t actions;

@@ -20,5 +20,38 @@ struct ProgramResult {
 // wait() returns false the program is stopped and the result says it did not exit normally.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::function<bool()>& wait);
 
+// A program started with standard input from /dev/null and its standard output and error collected, that
+// nobody waits for: its owner polls it from a loop that runs anyway (a host's run loop, the window's
+// timer) and goes on when it has ended. Destroying it while the program runs stops the program.
+class WatchedProgram {
+ public:
+  WatchedProgram() = default;
+  ~WatchedProgram();
+  WatchedProgram(const WatchedProgram&) = delete;
+  WatchedProgram& operator=(const WatchedProgram&) = delete;
+
+  // Starts argv[0] (a full path) with argv. False when it could not be started (or one already runs).
+  bool Start(const std::vector<std::string>& argv);
+  // Collects what the program wrote so far and whether it ended; true once it has ended. Never waits.
+  bool Poll();
+  // Asks the program to end (SIGTERM) and waits for it; its exit then counts as abnormal.
+  void Stop();
+  bool Running() const { return mPid > 0; }
+  int ExitCode() const { return mExitCode; }  // -1 when it did not exit normally
+  const std::string& Output() const { return mOutput; }
+  const std::string& Errors() const { return mErrors; }
+
+ private:
+  void Drain();
+  void CloseFds();
+  int mPid = 0;
+  int mOut = -1;
+  int mErr = -1;
+  int mExitCode = -1;
+  bool mStopped = false;
+  std::string mOutput;
+  std::string mErrors;
+};
+
 // Starts argv[0] and does not wait for it; the child is reaped in the background.
 bool StartDetached(const std::vector<std::string>& argv);

@@ -169,6 +169,7 @@ bool EditorWindow::Create(std::string* error) {
   }
   mGraphics->SetWindowHost(this);
   mDialogs = std::make_unique<DesktopDialogs>(*mGraphics);
+  mDialogs->SetParentWindowLookup([this] { return DialogParentWindow(); });
   mGraphics->SetDialogs(mDialogs.get());
   if (!embedded) SetIcon();
   puglShow(mView);
@@ -216,6 +217,21 @@ PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
   if (!self || !event) return PUGL_SUCCESS;
   try {
     self->OnEvent(*event);
+    switch (event->type) {
+      case PUGL_BUTTON_PRESS:
+      case PUGL_BUTTON_RELEASE:
+      case PUGL_SCROLL:
+      case PUGL_KEY_PRESS:
+      case PUGL_KEY_RELEASE:
+      case PUGL_TEXT:
+        self->AfterUserInput();
+        break;
+      case PUGL_MOTION:
+        if (self->mLeftHeld || self->mRightHeld) self->AfterUserInput();
+        break;
+      default:
+        break;
+    }
   } catch (...) {
     // Nothing may unwind into the window system or the host.
   }
@@ -273,9 +289,8 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       mNeedsPaint = false;
       break;
     case PUGL_CLOSE:
-      mCloseRequested = true;
-      if (mGraphics) mGraphics->CancelModals();
       if (mOptions.closeRequest) mOptions.closeRequest();
+      else Close();
       break;
     case PUGL_BUTTON_PRESS: {
       if (!mGraphics) break;
@@ -437,6 +452,14 @@ void EditorWindow::ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods)
   XFlush(display);
 }
 
+void EditorWindow::AfterUserInput() {
+  // Any control or box answer may have changed the plug-in's state; the host hears of it from here, on
+  // the UI thread, in the same event.
+  if (!mPlug) return;
+  mPlug->NoteStateMayHaveChanged();
+  mPlug->CheckStateChanged();
+}
+
 void EditorWindow::RequestRepaint() { mNeedsPaint = true; }
 
 void EditorWindow::PaintIfNeeded() {
@@ -454,6 +477,7 @@ void EditorWindow::Step(double maxWait) {
   const double now = puglGetTime(gWorld);
   const double wait = std::clamp(std::min(maxWait, mNextTick - now), 0.0, kFramePeriod);
   puglUpdate(gWorld, wait);
+  PollDialogs();
   const double after = puglGetTime(gWorld);
   if (after >= mNextTick) {
     mNextTick = std::max(mNextTick + kFramePeriod, after - kFramePeriod);
@@ -475,7 +499,59 @@ void EditorWindow::Pump() {
   if (!gWorld) return;
   PaintIfNeeded();
   puglUpdate(gWorld, 0.0);
+  PollDialogs();
   PaintIfNeeded();
+}
+
+void EditorWindow::PollDialogs() {
+  if (!mDialogs || !mDialogs->PromptRunning()) return;
+  mDialogs->Poll();
+  if (!mDialogs->PromptRunning() && mPlug) mPlug->CheckStateChanged();
+}
+
+void EditorWindow::Close() {
+  mCloseRequested = true;
+  CancelModals();
+}
+
+void EditorWindow::CancelModals() {
+  if (mGraphics) mGraphics->CancelModals();
+}
+
+std::uintptr_t EditorWindow::DialogParentWindow() const {
+  if (!mView || !gWorld) return 0;
+  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
+  Window w = static_cast<Window>(puglGetNativeView(mView));
+  if (!display || w == 0) return 0;
+  if (mOptions.parentWindow == 0) return w;
+  // Inside a host: the host's top-level window, the highest ancestor the window manager manages (it
+  // carries WM_STATE), else the highest below the root when no window manager runs.
+  const Atom wmState = XInternAtom(display, "WM_STATE", True);
+  Window managed = 0;
+  Window top = 0;
+  for (int depth = 0; depth < 64 && w != 0; ++depth) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &n)) break;
+    if (children) XFree(children);
+    if (wmState != None) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(display, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
+                             &data) == Success && type != None)
+        managed = w;
+      if (data) XFree(data);
+    }
+    if (parent == root || parent == 0) {
+      top = w;
+      break;
+    }
+    w = parent;
+  }
+  return managed != 0 ? managed : top;
 }
 
 void EditorWindow::RunUntilClosed() {

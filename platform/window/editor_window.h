@@ -2,7 +2,8 @@
 // The editor's on-screen window: a pugl view with an OpenGL context, either a top-level window (the
 // stand-alone program) or a child of a host's X11 window (the VST3 editor). It shows one IGraphics,
 // turns the X event stream into the context's input calls, repaints on a 20 ms frame when a control
-// asked for it, and provides clipboard, cursor, URL opening, dialogs and the nested loops of modal UI.
+// asked for it, and provides clipboard, cursor, URL opening and dialogs. Menus, boxes and file prompts
+// finish from the window's own events and timer (see AnswersModalsFromEvents), whoever runs them.
 
 #include <cstdint>
 #include <functional>
@@ -22,14 +23,14 @@ struct EditorWindowOptions {
   // The host's X11 window to live in; 0 opens a top-level window.
   std::uintptr_t parentWindow = 0;
   bool resizable = true;
-  // Run every 20 ms by the loops the window runs itself (RunUntilClosed and the nested loops of menus,
-  // boxes and file dialogs). A host that drives the idle timer from its own run loop keeps doing so
-  // outside them.
+  // Run every 20 ms by the loops the window runs itself (RunUntilClosed, RunFor). A host that drives the
+  // idle timer from its own run loop does so itself.
   std::function<void()> idleTick;
   // The context asked for a new window size (pixels). Embedded windows pass it to the host; without a
   // function the window resizes itself.
   std::function<void(int width, int height)> resizeRequest;
-  // The user asked to close the top-level window.
+  // The user asked to close the top-level window; the function decides (Close ends the window). Without
+  // one the window closes at once.
   std::function<void()> closeRequest;
 };
 
@@ -78,6 +79,14 @@ class EditorWindow final : public GraphicsWindowHost {
   bool GetClipboardText(std::string& text) override;
   bool OpenURL(const std::string& url) override;
   bool RunModalStep() override;
+  // Menus, boxes and file prompts finish from the window's events and timer: no loop of ours runs on
+  // the thread that drives the window.
+  bool AnswersModalsFromEvents() const override { return true; }
+  // Ends the window's loops (RunUntilClosed, RunFor) and every open menu, box and prompt as cancelled;
+  // the owner destroys the window when CanCloseNow. What a close button does when closeRequest is set.
+  void Close();
+  // Ends every open menu, box and prompt as cancelled, keeping the window.
+  void CancelModals();
   void ResizeWindow(int pixelWidth, int pixelHeight) override;
 
  private:
@@ -91,6 +100,12 @@ class EditorWindow final : public GraphicsWindowHost {
   void FlushPendingKey();
   void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
+  void AfterUserInput();
+  // The window the file dialog program's window belongs to: our own top-level window, or the top-level
+  // window of the host that holds ours.
+  std::uintptr_t DialogParentWindow() const;
+  // A running file dialog program may have ended; its answer continues the prompt.
+  void PollDialogs();
 
   EditorWindowOptions mOptions;
   IPlugAPIBase* mPlug = nullptr;

@@ -2,6 +2,8 @@
 // programs started without a shell.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,55 @@ TEST(ChildProcess, ProgramsAreFoundOnPathAndRunWithoutAShell) {
   const ProgramResult stopped = RunProgram({sleeper, "30"}, [&] { return ++calls < 3; });
   EXPECT_TRUE(stopped.started);
   EXPECT_EQ(stopped.exitCode, -1);  // stopped when the waiting side gave up
+}
+
+TEST(DesktopDialogArguments, TheDialogIsAttachedToTheWindowThatAsked) {
+  EXPECT_EQ(DesktopDialogs::DialogArguments("/usr/bin/zenity", "", "/p", EFileAction::Open, "tbx", 0x2a00007),
+            (std::vector<std::string>{"/usr/bin/zenity", "--file-selection", "--title=Open file", "--filename=/p/",
+                                      "--file-filter=*.tbx", "--attach=44040199"}));
+  EXPECT_EQ(DesktopDialogs::DialogArguments("/usr/bin/kdialog", "a.tbx", "/p", EFileAction::Save, "tbx", 0x2a00007),
+            (std::vector<std::string>{"/usr/bin/kdialog", "--getsavefilename", "/p/a.tbx", "*.tbx", "--title",
+                                      "Save file", "--attach", "44040199"}));
+}
+
+TEST(DesktopDialogArguments, AFailedDialogLeavesOneReadableLogLine) {
+  std::string chatter;
+  for (int i = 0; i < 60; ++i) chatter += "(zenity:4242): dconf-WARNING **: unable to open file\n";
+  const std::string line = DialogFailureLogLine("/usr/bin/zenity", 255, "\n  Gtk-WARNING: cannot open display\r\n\t" + chatter);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  EXPECT_EQ(line.rfind("Tubrix: the file dialog zenity failed with status 255: Gtk-WARNING: cannot open display (zenity", 0), 0u)
+      << line;
+  EXPECT_LT(line.size(), 520u);
+  EXPECT_EQ(line.substr(line.size() - 4), " ...");
+  EXPECT_EQ(DialogFailureLogLine("/usr/bin/kdialog", -1, ""), "Tubrix: the file dialog kdialog did not end normally");
+}
+
+TEST(ChildProcess, AWatchedProgramIsPolledNotWaitedForAndKeepsItsTwoOutputsApart) {
+  const std::string sh = FindProgramOnPath("sh");
+  ASSERT_FALSE(sh.empty());
+  WatchedProgram p;
+  ASSERT_TRUE(p.Start({sh, "-c", "echo chosen; echo noise >&2; exit 3"}));
+  EXPECT_FALSE(p.Start({sh, "-c", "true"}));  // one program at a time
+  int polls = 0;
+  while (!p.Poll() && polls < 5000) {
+    ++polls;
+    usleep(1000);
+  }
+  EXPECT_FALSE(p.Running());
+  EXPECT_EQ(p.ExitCode(), 3);
+  EXPECT_EQ(p.Output(), "chosen\n");
+  EXPECT_EQ(p.Errors(), "noise\n");
+
+  // Stopped while it runs: it is gone at once and counts as not ended normally.
+  WatchedProgram waiting;
+  ASSERT_TRUE(waiting.Start({sh, "-c", "exec sleep 30"}));
+  EXPECT_FALSE(waiting.Poll());
+  waiting.Stop();
+  EXPECT_FALSE(waiting.Running());
+  EXPECT_EQ(waiting.ExitCode(), -1);
+
+  WatchedProgram relative;
+  EXPECT_FALSE(relative.Start({"sh", "-c", "true"}));  // a full path is required
 }
 
 }  // namespace

@@ -254,11 +254,19 @@ TEST_F(WindowTest, MessageBoxAnswersWithTheClickedButton) {
                                std::to_string(int(no.MH())), "click", "1"});
   };
   EMsgBoxResult fromCompletion = EMsgBoxResult::OK;
+  bool answered = false;
+  // The box stays open when the call returns: the window's own events answer it.
   const EMsgBoxResult result = window->Graphics().ShowMessageBox(
-      "Save your changes before continuing?", "Unsaved design", EMsgBoxType::YESNOCANCEL,
-      [&](EMsgBoxResult r) { fromCompletion = r; });
-  EXPECT_EQ(result, EMsgBoxResult::NO);
+      "Save your changes before continuing?", "Unsaved design", EMsgBoxType::YESNOCANCEL, [&](EMsgBoxResult r) {
+        fromCompletion = r;
+        answered = true;
+      });
+  EXPECT_EQ(result, EMsgBoxResult::CANCEL);
+  EXPECT_FALSE(answered);
+  for (int i = 0; i < 150 && !answered; ++i) window->RunFor(0.02);
+  EXPECT_TRUE(answered);
   EXPECT_EQ(fromCompletion, EMsgBoxResult::NO);
+  EXPECT_EQ(window->Graphics().ModalDepth(), 0);
 }
 
 // The same window as a child of another program's window, as a VST3 host embeds it.

@@ -271,7 +271,8 @@ TEST_F(DesignOpenSave, SaveAsIntoTheFactoryFolderMakesAFactoryPreset)
     dialogs.AnswerFileDialog(Factory("Shipped.tbx"));
     plug->SaveDesignAs();
     ASSERT_EQ(dialogs.FileDialogs().size(), 1u);
-    EXPECT_EQ(dialogs.FileDialogs()[0].folder, FactoryFolder());
+    // The dialog starts in the user's folder; a file put into the factory folder by hand still counts.
+    EXPECT_EQ(dialogs.FileDialogs()[0].folder, UserFolder());
     EXPECT_TRUE(plug->activePresetIsFactory);
     EXPECT_EQ(plug->presetCollection, PresetCollection::Factory);
     EXPECT_EQ(plug->activePresetPath, Factory("Shipped.tbx"));

@@ -183,6 +183,69 @@ const HostApplication::Table HostApplication::kTable = {
 
 HostApplication::HostApplication() : mSlot{&kTable, this} {}
 
+// ----- ComponentHandler -----
+
+struct ComponentHandlerAccess
+{
+    static v3_result Query(void* self, const v3_tuid iid, void** obj)
+    {
+        ComponentHandler* h = OwnerOf<ComponentHandler>(self);
+        if (tubrix::vst3::SameId(iid, v3_component_handler_iid) || tubrix::vst3::SameId(iid, v3_funknown_iid))
+        {
+            ++h->refs;
+            *obj = &h->mSlot;
+            return V3_OK;
+        }
+        if (h->offersHandler2 && tubrix::vst3::SameId(iid, v3_component_handler2_iid))
+        {
+            ++h->refs;
+            *obj = &h->mSlot2;
+            return V3_OK;
+        }
+        *obj = nullptr;
+        return V3_NO_INTERFACE;
+    }
+    static uint32_t Ref(void* self) { return static_cast<uint32_t>(++OwnerOf<ComponentHandler>(self)->refs); }
+    static uint32_t Unref(void* self) { return static_cast<uint32_t>(--OwnerOf<ComponentHandler>(self)->refs); }
+};
+
+const ComponentHandler::Table ComponentHandler::kTable = {
+    {&ComponentHandlerAccess::Query, &ComponentHandlerAccess::Ref, &ComponentHandlerAccess::Unref},
+    {[](void* self, v3_param_id) -> v3_result {
+         ++OwnerOf<ComponentHandler>(self)->edits;
+         return V3_OK;
+     },
+     [](void* self, v3_param_id, double) -> v3_result {
+         ++OwnerOf<ComponentHandler>(self)->edits;
+         return V3_OK;
+     },
+     [](void* self, v3_param_id) -> v3_result {
+         ++OwnerOf<ComponentHandler>(self)->edits;
+         return V3_OK;
+     },
+     [](void* self, int32_t) -> v3_result {
+         ++OwnerOf<ComponentHandler>(self)->restarts;
+         return V3_OK;
+     }},
+};
+
+const ComponentHandler::Table2 ComponentHandler::kTable2 = {
+    {&ComponentHandlerAccess::Query, &ComponentHandlerAccess::Ref, &ComponentHandlerAccess::Unref},
+    {[](void* self, v3_bool state) -> v3_result {
+         ComponentHandler* h = OwnerOf<ComponentHandler>(self);
+         h->dirtyCalls.push_back(state != 0);
+         h->dirtyThreads.push_back(std::this_thread::get_id());
+         return V3_OK;
+     },
+     [](void*, const char*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+     [](void*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+     [](void*) -> v3_result { return V3_NOT_IMPLEMENTED; }},
+};
+
+ComponentHandler::ComponentHandler(bool offers2) : offersHandler2(offers2), mSlot{&kTable, this}, mSlot2{&kTable2, this}
+{
+}
+
 // ----- Instance -----
 
 Instance::Instance(v3_plugin_factory_cpp** factory, const v3_tuid classId, v3_funknown** host)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vst3/vst3_api.h"
@@ -102,6 +103,36 @@ private:
     static const Table kTable;
     Slot<HostApplication> mSlot;
     friend struct HostApplicationAccess;
+};
+
+// The host's component handler: begin/perform/end edit and restart are counted; setDirty (the second
+// handler interface, which a host may not offer) is recorded with the thread it came on.
+class ComponentHandler
+{
+public:
+    explicit ComponentHandler(bool offersHandler2 = true);
+    v3_component_handler** Get() { return reinterpret_cast<v3_component_handler**>(&mSlot); }
+    bool offersHandler2;
+    std::vector<bool> dirtyCalls; // the state of each setDirty call
+    std::vector<std::thread::id> dirtyThreads;
+    int edits = 0;
+    int restarts = 0;
+    int refs = 1;
+
+private:
+    struct Table : v3_funknown
+    {
+        v3_component_handler handler;
+    };
+    struct Table2 : v3_funknown
+    {
+        v3_component_handler2 handler2;
+    };
+    static const Table kTable;
+    static const Table2 kTable2;
+    Slot<ComponentHandler> mSlot;
+    Slot<ComponentHandler> mSlot2;
+    friend struct ComponentHandlerAccess;
 };
 
 // A bundle's library, loaded as a host loads it. `error` says why loading failed.

@@ -59,6 +59,21 @@ public:
     {
         if (midi.size() < midi.capacity())
             midi.push_back(msg);
+        // A controller's value is held in the state, as the product holds a player control's.
+        if (msg.StatusMsg() == IMidiMsg::kControlChange)
+        {
+            heldController.store(msg.mData2);
+            NoteStateMayHaveChanged();
+        }
+    }
+
+    // A change the plug-in makes by itself on the UI thread, as its editor's callbacks do; the window
+    // then asks the base to compare.
+    void EditState(const std::string& text)
+    {
+        state = text;
+        NoteStateMayHaveChanged();
+        CheckStateChanged();
     }
 
     void OnReset() override
@@ -72,7 +87,8 @@ public:
     {
         if (throwInSerialize)
             throw std::runtime_error("save failed");
-        return chunk.PutStr(state) > 0 && SerializeParams(chunk);
+        const std::string held = heldController.load() < 0 ? std::string() : ":cc" + std::to_string(heldController.load());
+        return chunk.PutStr(state + held) > 0 && SerializeParams(chunk);
     }
 
     int UnserializeState(const IByteChunk& chunk, int startPos) override
@@ -89,6 +105,7 @@ public:
 
     double gain = 0.5;
     std::string state = "probe:initial";
+    std::atomic<int> heldController{-1};
     bool throwInProcess = false;
     bool throwInSerialize = false;
     std::vector<IMidiMsg> midi;

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/vst3_host/host_objects.h"
 #include "tests/vst3_host/view_host.h"
@@ -153,6 +158,90 @@ TEST_F(TubrixViewTest, AnInstanceLetGoWithItsEditorOpenGoesWithTheView)
     loop.RunFor(0.1);
     EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
     EXPECT_EQ(loop.Timers(), 0);
+}
+
+
+// The project's dirty flag in a host: the instance's start-up and a state the host restores leave it
+// alone; a click on the editor's page switch and a mapped MIDI controller each set it once, from the
+// host's UI thread.
+TEST_F(TubrixViewTest, EditsAndControllerMovesMarkTheProjectOnceAndARestoreDoesNot)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    ComponentHandler handler;
+    ASSERT_EQ((*inst->controller)->ctrl.set_component_handler(inst->controller, handler.Get()), V3_OK);
+    auto* proc = inst->processor;
+    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, 256, 48000.0};
+    ASSERT_EQ((*proc)->proc.setup_processing(proc, &setup), V3_OK);
+    ASSERT_EQ((*inst->component)->comp.set_active(inst->component, 1), V3_OK);
+    ASSERT_EQ((*proc)->proc.set_processing(proc, 1), V3_OK);
+
+    // A project's state with a player control on controller 7: the instance's own state with a script
+    // line added, as a host would hand it back.
+    MemoryStream saved;
+    ASSERT_EQ((*inst->component)->comp.get_state(inst->component, saved.Get()), V3_OK);
+    std::vector<uint8_t>& bytes = saved.Bytes();
+    ASSERT_GT(bytes.size(), 12u);
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data() + 8, 4);
+    ASSERT_GT(length, 0);
+    nlohmann::json doc = nlohmann::json::parse(bytes.begin() + 12, bytes.begin() + 12 + length);
+    doc["design"]["script"] = "slider: \"Bass\"\n[cc7]\nbass = x\n";
+    doc["design"]["playerControlValues"] = nlohmann::json::array({50.0});
+    doc["playerControlValues"] = nlohmann::json::array({50.0});
+    const std::string text = doc.dump();
+    std::vector<uint8_t> state(bytes.begin(), bytes.begin() + 8);
+    const int32_t newLength = static_cast<int32_t>(text.size());
+    state.insert(state.end(), reinterpret_cast<const uint8_t*>(&newLength), reinterpret_cast<const uint8_t*>(&newLength) + 4);
+    state.insert(state.end(), text.begin(), text.end());
+    state.insert(state.end(), bytes.begin() + 12 + length, bytes.end());
+    MemoryStream project(state);
+    ASSERT_EQ((*inst->component)->comp.set_state(inst->component, project.Get()), V3_OK);
+
+    auto** view = CreateView();
+    ASSERT_TRUE(view);
+    auto& v = (*view)->view;
+    ASSERT_EQ(v.set_frame(view, frame.Get()), V3_OK);
+    ASSERT_EQ(v.attached(view, reinterpret_cast<void*>(host->window), V3_VIEW_PLATFORM_TYPE_X11), V3_TRUE);
+    Block silence(V3_SAMPLE_32, 1, 2, 256);
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(silence.Run(proc, nullptr, nullptr), V3_OK);
+        loop.RunFor(0.1);
+    }
+    EXPECT_TRUE(handler.dirtyCalls.empty()); // start-up, activation, the restore and the editor opening
+
+    // The page switch's EDIT half (the top bar at the reference size).
+    const Window child = Child();
+    ASSERT_NE(child, 0u);
+    const std::string click = "xdotool mousemove --window " + std::to_string(child) + " 355 50 click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    loop.RunFor(0.4);
+    ASSERT_EQ(handler.dirtyCalls, std::vector<bool>{true});
+    EXPECT_EQ(handler.dirtyThreads[0], std::this_thread::get_id());
+
+    // The host saves; then controller 7 moves on the audio thread.
+    MemoryStream again;
+    ASSERT_EQ((*inst->component)->comp.get_state(inst->component, again.Get()), V3_OK);
+    loop.RunFor(0.1);
+    EXPECT_EQ(handler.dirtyCalls.size(), 1u);
+    v3_param_id id = 0;
+    ASSERT_EQ((*inst->midiMapping)->map.get_midi_controller_assignment(inst->midiMapping, 0, 0, 7, &id), V3_OK);
+    ParamChanges move;
+    move.Add(id, 0, 1.0);
+    ASSERT_EQ(silence.Run(proc, &move, nullptr), V3_OK);
+    ASSERT_EQ(silence.Run(proc, nullptr, nullptr), V3_OK);
+    loop.RunFor(0.2);
+    ASSERT_EQ(handler.dirtyCalls, (std::vector<bool>{true, true}));
+    EXPECT_EQ(handler.dirtyThreads[1], std::this_thread::get_id());
+
+    ASSERT_EQ(v.removed(view), V3_OK);
+    v.set_frame(view, nullptr);
+    EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
+    (*proc)->proc.set_processing(proc, 0);
+    (*inst->component)->comp.set_active(inst->component, 0);
+    (*inst->controller)->ctrl.set_component_handler(inst->controller, nullptr);
+    EXPECT_EQ(handler.refs, 1);
 }
 
 } // namespace

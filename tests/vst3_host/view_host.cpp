@@ -134,6 +134,7 @@ void RunLoop::RunFor(double seconds)
                 continue;
             it->next = now + std::chrono::milliseconds(it->ms);
             note();
+            ++timerCalls;
             v3_timer_handler** handler = it->handler;
             (*reinterpret_cast<v3_timer_handler_cpp**>(handler))->timer.on_timer(handler);
         }
@@ -255,7 +256,9 @@ bool StartPrivateXServer(std::string* error)
         const std::string number = std::to_string(n);
         if (Exists("/tmp/.X" + number + "-lock") || Exists("/tmp/.X11-unix/X" + number))
             continue;
-        std::vector<std::string> args{xvfb, ":" + number, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+        // -noreset: without it the server resets whenever a test has closed its last connection, and the next
+        // test's connection can fail during the reset.
+        std::vector<std::string> args{xvfb, ":" + number, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

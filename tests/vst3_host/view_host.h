@@ -34,6 +34,8 @@ public:
     int HandlerFd(int index) const { return mHandlers.at(index).fd; }
     // Every handler call so far came on this thread.
     bool CalledOnlyFrom(std::thread::id thread) const { return !mForeignCall && mCallThread == thread; }
+    // Timer calls so far: they stop coming while a handler does not return (a loop of the plug-in's own).
+    int timerCalls = 0;
     int refs = 1;
 
 private:

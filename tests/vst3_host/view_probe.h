@@ -74,6 +74,9 @@ public:
     // Test hooks, run on the UI thread: in an idle tick, and while the editor paints.
     std::function<void()> onUiIdle;
     std::function<void()> onDraw;
+    // A menu opened on the block answered (null: dismissed).
+    std::function<void(IPopupMenu*)> onMenu;
+    IControl* BlockControl() const { return GetUI() ? GetUI()->GetControl(1) : nullptr; }
 
 private:
     class Block : public IControl
@@ -85,6 +88,11 @@ private:
             g.FillRect(kBlock, mRECT);
             if (mOwner.onDraw)
                 mOwner.onDraw();
+        }
+        void OnPopupMenuSelection(IPopupMenu* menu, int) override
+        {
+            if (mOwner.onMenu)
+                mOwner.onMenu(menu);
         }
 
     private:

@@ -4,9 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <vector>
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "platform/graphics/ipopupmenu.h"
 #include "platform/vst3/vst3_effect.h"
 #include "tests/vst3_host/view_host.h"
 #include "tests/vst3_host/view_probe.h"
@@ -341,6 +351,223 @@ TEST_F(ViewTest, AHostThatLetsGoOfThePluginAndItsWindowFirstCrashesNothing)
     EXPECT_EQ(loop.Handlers(), 0);
     EXPECT_EQ(ViewProbe::alive, 0);
     frame.display = nullptr;
+}
+
+
+// While a menu, box or file prompt is open, the host's run loop goes on: its timer keeps firing and the
+// editor keeps painting, because nothing of ours loops on the host's thread. The answer comes from the
+// events that loop delivers and continues the code that asked.
+class OpenModalTest : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        view = CreateView();
+        ASSERT_TRUE(view);
+        ASSERT_EQ(V().set_frame(view, frame.Get()), V3_OK);
+        ASSERT_EQ(Attach(Parent()), V3_TRUE);
+        loop.RunFor(0.1);
+        probe->onDraw = [this] { ++draws; };
+    }
+    void TearDown() override
+    {
+        probe->onUiIdle = nullptr;
+        probe->onDraw = nullptr;
+        probe->onMenu = nullptr;
+        if (view)
+        {
+            V().removed(view);
+            V().set_frame(view, nullptr);
+        }
+        ViewTest::TearDown();
+    }
+
+    // Opens a modal from the next idle tick (the host's timer), then keeps the editor asking for paints.
+    void OpenFromIdle(std::function<void()> open)
+    {
+        bool opened = false;
+        int timerCallsAtOpen = 0;
+        int ticksWithoutTheHost = 0;
+        probe->onUiIdle = [this, open, opened, timerCallsAtOpen, ticksWithoutTheHost]() mutable {
+            if (!opened)
+            {
+                opened = true;
+                timerCallsAtOpen = loop.timerCalls;
+                open();
+            }
+            // Ticks that come while the host's timer does not are a loop of ours inside the host's call:
+            // end the modal so that the test fails instead of waiting for an answer forever.
+            if (loop.timerCalls == timerCallsAtOpen && ++ticksWithoutTheHost > 25 && probe->GetUI())
+                probe->GetUI()->CancelModals();
+            if (IControl* block = probe->BlockControl())
+                block->SetDirty(false);
+        };
+        loop.RunFor(0.1);
+    }
+
+    // The host's loop for a while with the modal open: timer calls and paints both go on.
+    void ExpectHostLoopRuns()
+    {
+        const int timersBefore = loop.timerCalls;
+        const int ticksBefore = probe->uiTicks.load();
+        const int drawsBefore = draws;
+        loop.RunFor(0.4);
+        EXPECT_GE(loop.timerCalls - timersBefore, 5);
+        EXPECT_GE(probe->uiTicks.load() - ticksBefore, 5);
+        EXPECT_GE(draws - drawsBefore, 3);
+        ASSERT_TRUE(probe->GetUI());
+        EXPECT_EQ(probe->GetUI()->ModalDepth(), 1);
+    }
+
+    // Delivers a key to the editor from inside the host's next timer call.
+    void KeyFromTheHostsLoop(IKeyPress key)
+    {
+        bool sent = false;
+        auto previous = probe->onUiIdle;
+        probe->onUiIdle = [this, key, sent, previous]() mutable {
+            if (previous)
+                previous();
+            if (!sent && probe->GetUI())
+            {
+                sent = true;
+                probe->GetUI()->OnKeyDown(0, 0, key);
+            }
+        };
+        loop.RunFor(0.1);
+    }
+
+    int draws = 0;
+};
+
+TEST_F(OpenModalTest, AMessageBox)
+{
+    bool answered = false;
+    EMsgBoxResult answer = EMsgBoxResult::OK;
+    OpenFromIdle([&] {
+        probe->GetUI()->ShowMessageBox("Save your changes before continuing?", "Unsaved design",
+                                       EMsgBoxType::YESNOCANCEL, [&](EMsgBoxResult r) {
+                                           answer = r;
+                                           answered = true;
+                                       });
+    });
+    ExpectHostLoopRuns();
+    EXPECT_FALSE(answered);
+    KeyFromTheHostsLoop(IKeyPress("n", 'N'));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, EMsgBoxResult::NO);
+    EXPECT_EQ(probe->GetUI()->ModalDepth(), 0);
+}
+
+TEST_F(OpenModalTest, AMenu)
+{
+    IPopupMenu menu("Preset");
+    menu.AddItem("First");
+    menu.AddItem("Second");
+    bool answered = false;
+    int chosen = -2;
+    probe->onMenu = [&](IPopupMenu* m) {
+        answered = true;
+        chosen = m ? m->GetChosenItemIdx() : -1;
+    };
+    OpenFromIdle([&] { probe->GetUI()->CreatePopupMenu(*probe->BlockControl(), menu, IRECT(10, 10, 10, 10)); });
+    ExpectHostLoopRuns();
+    EXPECT_FALSE(answered);
+    KeyFromTheHostsLoop(IKeyPress("", kVK_DOWN));
+    KeyFromTheHostsLoop(IKeyPress("", kVK_DOWN));
+    EXPECT_FALSE(answered);
+    KeyFromTheHostsLoop(IKeyPress("", kVK_RETURN));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(OpenModalTest, AFilePromptIsAProgramWatchedFromTheHostsLoop)
+{
+    // A stand-in dialog program that notes how it was asked, talks on its error output as desktop
+    // libraries do, and answers only when the test says so.
+    const std::string dir = testing::TempDir() + "tubrix_view_prompt_" + std::to_string(::getpid()) + "/";
+    const std::string bin = dir + "bin/";
+    mkdir(dir.c_str(), 0755);
+    mkdir(bin.c_str(), 0755);
+    std::ofstream(dir + "chosen.tbx") << "{}";
+    {
+        std::ofstream script(bin + "zenity");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << dir << "args'\n"
+               << "echo 'dconf-WARNING: unable to open file' >&2\n"
+               << "while [ ! -e '" << dir << "go' ]; do /bin/sleep 0.02; done\n"
+               << "echo '" << dir << "chosen.tbx'\n";
+    }
+    chmod((bin + "zenity").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", bin.c_str(), 1);
+
+    bool answered = false;
+    std::string chosen;
+    OpenFromIdle([&] {
+        probe->GetUI()->GetDialogs().PromptForFile("", dir, EFileAction::Open, "tbx",
+                                                   [&](const std::string& file, const std::string&) {
+                                                       chosen = file;
+                                                       answered = true;
+                                                   });
+    });
+    setenv("PATH", savedPath.c_str(), 1);
+    ExpectHostLoopRuns();
+    EXPECT_FALSE(answered);
+
+    // The dialog belongs to the host's top-level window (here the host window itself: no window manager).
+    std::ifstream argsFile(dir + "args");
+    std::vector<std::string> args;
+    for (std::string line; std::getline(argsFile, line);)
+        args.push_back(line);
+    EXPECT_NE(std::find(args.begin(), args.end(), "--attach=" + std::to_string(host->window)), args.end());
+
+    std::ofstream(dir + "go") << "";
+    for (int i = 0; i < 60 && !answered; ++i)
+        loop.RunFor(0.05);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(chosen, dir + "chosen.tbx");
+    EXPECT_EQ(probe->GetUI()->ModalDepth(), 0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(OpenModalTest, RemovedWhileAFilePromptIsOpenStopsTheProgramAndCancels)
+{
+    const std::string dir = testing::TempDir() + "tubrix_view_prompt_stop_" + std::to_string(::getpid()) + "/";
+    mkdir(dir.c_str(), 0755);
+    {
+        std::ofstream script(dir + "zenity");
+        script << "#!/bin/sh\necho $$ > '" << dir << "pid'\nexec /bin/sleep 30\n";
+    }
+    chmod((dir + "zenity").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", dir.c_str(), 1);
+    bool answered = false;
+    std::string chosen = "not called";
+    OpenFromIdle([&] {
+        probe->GetUI()->GetDialogs().PromptForFile("", dir, EFileAction::Open, "tbx",
+                                                   [&](const std::string& file, const std::string&) {
+                                                       chosen = file;
+                                                       answered = true;
+                                                   });
+    });
+    setenv("PATH", savedPath.c_str(), 1);
+    loop.RunFor(0.2);
+    std::ifstream pidFile(dir + "pid");
+    int pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(V().removed(view), V3_OK);
+    loop.RunFor(0.1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(Child(), 0u);
+    EXPECT_NE(::kill(pid, 0), 0); // the program is gone (and reaped)
+    V().set_frame(view, nullptr);
+    v3_cpp_obj_unref(view);
+    view = nullptr;
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace

@@ -20,6 +20,14 @@ using vst3host::ParamChanges;
 
 namespace
 {
+// The probe with its idle tick armed, as a product plug-in arms it at the end of its constructor.
+class TickingProbe : public ProbePlugin
+{
+public:
+    TickingProbe(const char* io, bool midiIn) : ProbePlugin(io, midiIn) { ArmIdleTimer(); }
+    ~TickingProbe() override { StopIdleTimer(); }
+};
+
 struct Wrapped
 {
     ProbePlugin* probe = nullptr;
@@ -27,7 +35,7 @@ struct Wrapped
 
     explicit Wrapped(const char* io = "1-2 1-1", bool midiIn = true)
     {
-        auto plug = std::make_unique<ProbePlugin>(io, midiIn);
+        auto plug = std::make_unique<TickingProbe>(io, midiIn);
         probe = plug.get();
         Vst3Effect* effect = Vst3Effect::Create(std::move(plug));
         inst = std::make_unique<Instance>(effect->Component());
@@ -521,6 +529,71 @@ TEST(Vst3Wrapper, ParametersAreTheBypassAndHiddenControllers)
     EXPECT_EQ((*c)->ctrl.set_parameter_normalised(c, kBypassParamId, 1.0), V3_OK);
     EXPECT_EQ((*c)->ctrl.get_parameter_normalised(c, kBypassParamId), 1.0);
     EXPECT_EQ((*c)->ctrl.create_view(c, "editor"), nullptr);
+}
+
+TEST(Vst3Wrapper, TheHostHearsOnceOfEachChangeThePluginMakesItself)
+{
+    Wrapped w;
+    vst3host::ComponentHandler handler;
+    ASSERT_EQ((*w.ctrl())->ctrl.set_component_handler(w.ctrl(), handler.Get()), V3_OK);
+    ASSERT_EQ(w.Setup(48000, 64, V3_SAMPLE_32), V3_OK);
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            w.probe->TickIdle();
+    };
+    ticks(5);
+    EXPECT_TRUE(handler.dirtyCalls.empty()); // the plug-in's own start-up is no change
+
+    // An edit on the UI thread: told at once, from that thread.
+    w.probe->EditState("probe:edited");
+    ASSERT_EQ(handler.dirtyCalls, std::vector<bool>{true});
+    EXPECT_EQ(handler.dirtyThreads[0], std::this_thread::get_id());
+    // The host knows its copy is stale until it reads the state again.
+    w.probe->EditState("probe:edited twice");
+    ticks(3);
+    EXPECT_EQ(handler.dirtyCalls.size(), 1u);
+    MemoryStream saved;
+    ASSERT_EQ((*w.comp())->comp.get_state(w.comp(), saved.Get()), V3_OK);
+    w.probe->EditState("probe:edited twice"); // nothing changed since the host read it
+    EXPECT_EQ(handler.dirtyCalls.size(), 1u);
+    w.probe->EditState("probe:after the save");
+    EXPECT_EQ(handler.dirtyCalls.size(), 2u);
+
+    // A state the host restores is the host's own: no call, also not at the next ticks.
+    MemoryStream restore({9, 0, 0, 0, 'p', 'r', 'o', 'b', 'e', ':', 'o', 'l', 'd', 0, 0, 0, 0});
+    ASSERT_EQ((*w.comp())->comp.set_state(w.comp(), restore.Get()), V3_OK);
+    ticks(5);
+    EXPECT_EQ(handler.dirtyCalls.size(), 2u);
+
+    // A MIDI controller moved on the audio thread: the UI thread tells the host at its next tick.
+    v3_param_id id = 0;
+    ASSERT_EQ((*w.inst->midiMapping)->map.get_midi_controller_assignment(w.inst->midiMapping, 0, 0, 7, &id), V3_OK);
+    ParamChanges params;
+    params.Add(id, 0, 0.5);
+    Block b(V3_SAMPLE_32, 1, 2, 16);
+    b.Run(w.proc(), &params, nullptr);
+    EXPECT_EQ(handler.dirtyCalls.size(), 2u);
+    ticks(3);
+    ASSERT_EQ(handler.dirtyCalls, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(handler.dirtyThreads[2], std::this_thread::get_id());
+    EXPECT_EQ(handler.edits, 0);
+
+    ASSERT_EQ((*w.ctrl())->ctrl.set_component_handler(w.ctrl(), nullptr), V3_OK);
+    EXPECT_EQ(handler.refs, 1);
+}
+
+TEST(Vst3Wrapper, AHostWithoutTheSecondHandlerOrWithNoneIsNotTold)
+{
+    Wrapped none;
+    none.probe->EditState("probe:no handler at all"); // nothing to call, nothing breaks
+
+    Wrapped w;
+    vst3host::ComponentHandler handler(false);
+    ASSERT_EQ((*w.ctrl())->ctrl.set_component_handler(w.ctrl(), handler.Get()), V3_OK);
+    w.probe->EditState("probe:edited");
+    EXPECT_TRUE(handler.dirtyCalls.empty());
+    ASSERT_EQ((*w.ctrl())->ctrl.set_component_handler(w.ctrl(), nullptr), V3_OK);
+    EXPECT_EQ(handler.refs, 1);
 }
 
 TEST(Vst3Text, Utf16KeepsWholeCharactersAndPads)
