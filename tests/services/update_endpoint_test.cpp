@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "platform/net/update_endpoint.h"
 #include "plugin/update_check.h"
@@ -37,13 +39,23 @@ TEST(UpdateEndpoint, TheShippedDefaultChecksAndFailsWithoutAsking)
     EXPECT_EQ(latest, "untouched");
 }
 
+// putenv is the one way to set a variable that both C libraries share; an empty value counts as unset
+// for the endpoint, as it must for a rig that clears a variable that way.
+void SetVariable(const char* name, const char* value)
+{
+    // The environment keeps the very string it is given, so every one stays alive to the end.
+    static std::deque<std::string> storage;
+    storage.push_back(std::string(name) + "=" + (value != nullptr ? value : ""));
+    putenv(storage.back().data());
+}
+
 class LoopbackEnvironment : public ::testing::Test
 {
 protected:
     void TearDown() override
     {
-        unsetenv("TUBRIX_UPDATE_TEST_PORT");
-        unsetenv("TUBRIX_UPDATE_TEST_CA");
+        SetVariable("TUBRIX_UPDATE_TEST_PORT", nullptr);
+        SetVariable("TUBRIX_UPDATE_TEST_CA", nullptr);
     }
 };
 
@@ -65,11 +77,8 @@ TEST_F(LoopbackEnvironment, NamesOnlyAPortOnTheLoopbackAddress)
     };
     for (const Case& c : cases)
     {
-        TearDown();
-        if (c.port != nullptr)
-            setenv("TUBRIX_UPDATE_TEST_PORT", c.port, 1);
-        if (c.ca != nullptr)
-            setenv("TUBRIX_UPDATE_TEST_CA", c.ca, 1);
+        SetVariable("TUBRIX_UPDATE_TEST_PORT", c.port);
+        SetVariable("TUBRIX_UPDATE_TEST_CA", c.ca);
         LoopbackUpdateEndpoint endpoint;
         const std::string label = std::string(c.port ? c.port : "(unset)") + " / " + (c.ca ? c.ca : "(unset)");
         ASSERT_EQ(LoopbackUpdateEndpointFromEnvironment(endpoint), c.taken) << label;
