@@ -53,7 +53,14 @@ void Tubrix::TakePendingSnapshot(bool amplifierOn, double sampleRate)
     }
     appliedSnapshot = snapshot;
     if (snapshot->structuralChange)
+    {
+        // The output is silent from this block on, so the engines may jump to the new settings at rest:
+        // a cleared or re-routed chain left to settle by itself would still be settling after the mute.
+        for (auto& engine : engines->engine)
+            if (engine)
+                engine->ResetToRest();
         StartStructuralMute(amplifierOn, sampleRate);
+    }
 }
 
 void Tubrix::ProcessBlock(double** inputs, double** outputs, int nFrames)

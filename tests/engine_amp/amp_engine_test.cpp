@@ -373,9 +373,51 @@ TEST(AmpEngine, ResetPrimesEachStageAtItsRestingOutput) {
   EXPECT_EQ(e->GetToneStack().hpf.History().x1, rest);
   // With the tone stack on, its high-pass blocks the stages' DC before the power amp.
   EXPECT_EQ(e->GetPowerAmp().hpf.History().y1, 0.0);
+  // Switched off, the tone stack hands on stage 4's rest times its bypass gain (1 at 0 dB), and the
+  // power amp's coupling high-pass rests on that times the master gain.
   e->sectionEnabled[4] = 0;
   e->Reset();
-  EXPECT_EQ(e->GetPowerAmp().hpf.History().x2, rest);
+  EXPECT_EQ(e->GetPowerAmp().hpf.History().x2, rest * e->MasterGain());
+}
+
+TEST(AmpEngine, ResetToRestGivesSilenceFromTheFirstSampleInEveryArrangement) {
+  struct Case {
+    const char* what;
+    int factor;
+    int toneStackPosition;
+    std::array<unsigned char, 6> sections;
+    std::array<double, 6> bypassDb;
+    double master;
+  };
+  const Case cases[] = {
+      {"as built", 1, 4, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 50},
+      {"tone stack after stage 1", 1, 1, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 50},
+      {"tone stack after stage 2, 4x", 4, 2, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 80},
+      {"tone stack off with a bypass gain", 1, 3, {1, 1, 1, 1, 0, 1}, {0, 0, 0, 0, -20, 0}, 50},
+      {"stages 1 and 3 off", 2, 4, {0, 1, 0, 1, 1, 1}, {27, 0, 17, 0, 0, 0}, 50},
+      {"power amp off", 1, 4, {1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 6}, 50},
+      {"power amp off, 8x", 8, 1, {1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, -6}, 50},
+      {"tone stack out of the chain", 1, 0, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 100},
+      {"everything off", 1, 4, {0, 0, 0, 0, 0, 0}, {3, 3, 3, 3, 3, 3}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = MakeEngine(1);
+    // A signal first, so that every history holds something else than the rest.
+    RunEngine(*e, TestSignal(2000));
+    e->oversamplingActive = c.factor > 1;
+    e->SetOversampling(c.factor);
+    e->toneStackPosition = c.toneStackPosition;
+    e->sectionEnabled = c.sections;
+    for (int k = 0; k < 6; ++k) e->SetBypassGainDb(k, c.bypassDb[static_cast<std::size_t>(k)]);
+    e->SetKnobs(50, 50, 50, 50, c.master, 50, 50);
+    e->ResetToRest();
+    const std::vector<double> out = RunEngine(*e, std::vector<double>(9600, 0.0));
+    double peak = 0.0;
+    for (double v : out) peak = std::max(peak, std::fabs(v));
+    // -160 dBFS: far below anything audible, above the rounding of the chain's constants.
+    EXPECT_LT(peak, 1e-8);
+  }
 }
 
 TEST(AmpEngine, ToneStackOutOfTheChainAtPositionsZeroAndFive) {
