@@ -331,8 +331,10 @@ bool AmpEngine::Process(const double* in, double* out, int n) {
     const int m = std::min(hostPerChunk, n - pos);
     for (int j = 0; j < m; ++j) {
       const double x = in[pos + j];
-      // One non-finite sample would stay in every filter's history for good and silence the channel.
-      host[j] = std::isfinite(x) ? x : 0.0;
+      // One non-finite sample would stay in every filter's history for good and silence the channel; one
+      // far beyond any supply voltage would take seconds to decay out of them. Nothing a stage can carry
+      // lies beyond the largest supply, so a sample is held to it.
+      host[j] = std::isfinite(x) ? std::clamp(x, -kInputLimitVolts, kInputLimitVolts) : 0.0;
     }
     if (factor > 1) {
       upBank_.UpsampleBlock(host, m, slots);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/amp_engine.h"
+#include "engine/dna_parameter_table.h"
 #include "tests/engine_amp/engine_test_support.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -313,6 +314,31 @@ TEST(AmpEngine, NonFiniteInputSamplesCountAsSilence) {
     double peak = 0.0;
     for (int i = 3000; i < 4000; ++i) peak = std::fmax(peak, std::fabs(out[i]));
     EXPECT_GT(peak, 0.01);
+  }
+}
+
+TEST(AmpEngine, HugeInputSamplesAreHeldToTheLargestSupply) {
+  // The limit is the highest supply the DNA allows for any preamp stage or the power amp.
+  double largest = 0.0;
+  for (std::size_t i : {4u, 15u, 26u, 37u, 61u, 62u})
+    largest = std::max({largest, std::fabs(kDnaParameterTable[i].minimum), std::fabs(kDnaParameterTable[i].maximum)});
+  EXPECT_EQ(AmpEngine::kInputLimitVolts, largest);
+
+  std::vector<double> in = TestSignal(4000);
+  struct Case {
+    double bad;
+    double heldTo;
+  };
+  const Case cases[] = {{1e30, 600.0}, {-1e100, -600.0}, {1e308, 600.0}, {-std::numeric_limits<double>::max(), -600.0},
+                        {600.0, 600.0}, {-599.5, -599.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    std::vector<double> hit = in, held = in;
+    hit[700] = c.bad;
+    held[700] = c.heldTo;
+    auto a = MakeEngine(2);
+    auto b = MakeEngine(2);
+    EXPECT_EQ(RunEngine(*a, hit), RunEngine(*b, held));
   }
 }
 

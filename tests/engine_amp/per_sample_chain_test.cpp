@@ -165,6 +165,7 @@ class PlainChannel {
 
   double ProcessSample(double x) {
     if (!std::isfinite(x)) x = 0.0;
+    x = std::min(std::max(x, -600.0), 600.0);
     double work[8];
     const bool os = Oversampled();
     if (os) {
