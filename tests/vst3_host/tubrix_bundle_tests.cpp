@@ -569,3 +569,41 @@ TEST(TubrixBundle, SilenceFlagsMarkExactlyTheAllZeroBlocks)
         p.Stop();
     }
 }
+
+TEST(TubrixBundle, ARestoreWithAnotherOversamplingFactorStaysSilentOnSilence)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    const Case cases[] = {{1, 2}, {1, 4}, {1, 8}, {4, 1}, {8, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "x to " << c.to << "x");
+        Plugin p;
+        ASSERT_EQ(p.Setup(48000, 256, V3_SAMPLE_64), V3_OK);
+        nlohmann::json doc = StateJson(p.State());
+        doc["oversampling"] = c.from;
+        ASSERT_EQ(p.Restore(StateBytes(doc, false)), V3_OK);
+        auto silence = [&](double seconds) {
+            double peak = 0.0;
+            for (long f = 0; f < static_cast<long>(seconds * 48000); f += 256)
+            {
+                Block b(V3_SAMPLE_64, 1, 2, 256);
+                EXPECT_EQ(b.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        peak = std::max(peak, std::fabs(b.Out(ch, i)));
+            }
+            return peak;
+        };
+        silence(2.0); // start-up settle and rest
+        doc["oversampling"] = c.to;
+        ASSERT_EQ(p.Restore(StateBytes(doc, false)), V3_OK);
+        // Unmuted, as every restore: the output itself must stay below -80 dBFS.
+        EXPECT_LT(silence(2.0), 1e-4);
+        p.Stop();
+    }
+}
