@@ -2,15 +2,13 @@
 #include "platform/folders/create_folders.h"
 #include "platform/folders/user_data_folder.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/regular_file.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <sstream>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace
 {
@@ -36,50 +34,6 @@ bool ParseBoundedInt(const std::string& text, long lo, long hi, long& out)
         return false;
     out = v;
     return true;
-}
-
-enum class IniRead
-{
-    Read,
-    Missing,
-    Unreadable,
-    NotAFile,
-    TooLarge,
-};
-
-// The whole file, when it is a regular one of at most kMaxSettingsIniBytes. Opened without blocking and
-// checked on the open file, so a FIFO or a device put in its place (even meanwhile) is never waited on
-// nor read without end.
-IniRead ReadIniFile(const std::string& path, std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? IniRead::Missing : IniRead::Unreadable;
-    struct stat info{};
-    IniRead result = IniRead::Read;
-    if (::fstat(fd, &info) != 0)
-        result = IniRead::Unreadable;
-    else if (!S_ISREG(info.st_mode))
-        result = IniRead::NotAFile;
-    else if (info.st_size > static_cast<off_t>(kMaxSettingsIniBytes))
-        result = IniRead::TooLarge;
-    char chunk[4096];
-    while (result == IniRead::Read)
-    {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            result = IniRead::Unreadable;
-        else if (got == 0)
-            break;
-        else if (bytes.size() + static_cast<std::size_t>(got) > kMaxSettingsIniBytes)
-            result = IniRead::TooLarge; // grew while being read
-        else
-            bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return result;
 }
 
 std::string JoinList(const std::vector<std::string>& items)
@@ -156,20 +110,20 @@ bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missi
     missing = false;
     message.clear();
     std::string bytes;
-    switch (path.empty() ? IniRead::Missing : ReadIniFile(path, bytes))
+    switch (path.empty() ? RegularFileRead::Missing : ReadRegularFile(path, kMaxSettingsIniBytes, bytes))
     {
-    case IniRead::Read:
+    case RegularFileRead::Read:
         break;
-    case IniRead::Missing:
+    case RegularFileRead::Missing:
         missing = true;
         return true;
-    case IniRead::Unreadable:
+    case RegularFileRead::Unreadable:
         message = "Could not read " + path + ".";
         return false;
-    case IniRead::NotAFile:
+    case RegularFileRead::NotAFile:
         message = path + " is not a regular file; using the defaults.";
         return true;
-    case IniRead::TooLarge:
+    case RegularFileRead::TooLarge:
         message = path + " is larger than " + std::to_string(kMaxSettingsIniBytes / 1024) +
                   " KB; using the defaults.";
         return true;
