@@ -164,3 +164,34 @@ TEST(StructuralChange, ASignalGetsNoClickAboveItsOwnLevel)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(StructuralChange, KnobsAndDraggedDnaBytesStillGlide)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Tubrix&)> change;
+        std::function<int(const AmpEngine&)> remaining; // frames left of the glide it starts
+    };
+    const Case cases[] = {
+        {"gain knob", [](Tubrix& p) { p.SetKnob(0, 10.0); },
+         [](const AmpEngine& e) { return e.StageGainRamp(0).remaining; }},
+        {"stage 2 bias byte", [](Tubrix& p) { p.SetDnaByte(17, 20); },
+         [](const AmpEngine& e) { return e.StageBiasRamp(1).remaining; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost host(1, 2, kRate);
+        host.SettleToRunning(kBlock);
+        c.change(*host.plug);
+        host.Block(kBlock);
+        // Most of the 0.1 s (4800 frames) is still to come: nothing jumped to the target.
+        for (const auto& engine : host.plug->engines->engine)
+            EXPECT_GT(c.remaining(*engine), 4800 - 2 * kBlock);
+        EXPECT_EQ(host.plug->muteFade.state, static_cast<std::uint32_t>(OutputMuteFade::Idle));
+    }
+}
+} // namespace
