@@ -149,6 +149,33 @@ TEST(DesignFileReplace, SaveKilledMidWayLeavesNoTemporaryFileAfterTheNextSave)
     }
 }
 
+TEST(DesignFileReplace, SavesKilledAtRandomMomentsLeaveNothingAfterTheNextSave)
+{
+    TempFolder tmp;
+    const std::string target = tmp / "big.tbx";
+    const std::string bytes(300 * 1024, 'x'); // as large as a design with a long script gets
+    WriteBytes(target, "old content");
+    for (int kill = 0; kill < 40; ++kill)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (;;)
+                AtomicReplaceFile(target, bytes);
+        }
+        // Somewhere in the middle of one of its saves.
+        ::usleep(static_cast<useconds_t>(500 + (kill * 7919) % 5000));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        const std::string now = ReadBytes(target);
+        ASSERT_TRUE(now == "old content" || now == bytes) << "a killed save left a part of the file";
+    }
+    ASSERT_EQ(AtomicReplaceFile(target, "final"), FileReplaceResult::Replaced);
+    EXPECT_EQ(NamesIn(tmp.path()), std::set<std::string>{"big.tbx"});
+    EXPECT_EQ(ReadBytes(target), "final");
+}
+
 TEST(DesignFileReplace, StaleTemporariesOfOtherFilesAndLiveProcessesStay)
 {
     TempFolder tmp;
