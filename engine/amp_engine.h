@@ -36,8 +36,8 @@ class AmpEngine {
 
   // The largest magnitude of an input sample; larger ones are held to it. The highest supply any stage or
   // the power amp can have (the B+ SUPPLY and RAIL maxima of the DNA table): far above any instrument
-  // even at +40 dB input trim, and low enough that a single sample at it leaves the filters' histories
-  // within a few milliseconds.
+  // signal, a full-scale one raised by 40 dB included, and low enough that a single sample at it is out of
+  // the filters' histories within milliseconds.
   static constexpr double kInputLimitVolts = 600.0;
 
   // Decodes 73 bytes without touching any engine state; null decodes the built-in DNA.

@@ -52,8 +52,8 @@ struct AmpEnginePair
 // Structural changes (section switches, DNA blocks, switch player controls, oversampling, a loaded or new
 // design) publish with structuralChange true: the audio thread silences the output in the very block
 // that takes the snapshot. Amplifier on/off is noticed by the audio thread itself (and muted unless a
-// state restore made it). Posting
-// kStructuralMuteFade besides is not needed (it only restarts the mute one block later).
+// state restore made it). Posting kStructuralMuteFade besides is not needed (it only restarts the mute
+// one block later).
 class Tubrix : public IPlugAPIBase
 {
 public:
