@@ -209,7 +209,9 @@ TEST(DesignFileReplace, StaleTemporariesOfOtherFilesAndLiveProcessesStay)
     for (const std::string& name : kept)
     {
         if (name != "mine.tbx")
+        {
             EXPECT_EQ(ReadBytes(tmp / name), "someone's file") << name;
+        }
     }
 }
 
