@@ -169,32 +169,50 @@ void AmpEngine::Reset() {
   for (SmoothstepRamp& r : gainRamps_) r.Snap();
   for (SmoothstepRamp& r : biasRamps_) r.Snap();
   for (SmoothstepRamp& r : bypassRamps_) r.Snap();
+  powerAmp_.Settle();
 
-  // Prime every filter with the state the chain rests in under silence, stage by stage, as if the tone
-  // stack sat after stage 4 and the bypass and master gains were 1.
-  stages_[0].hpf.Settle(0.0);
-  stages_[0].shelf.Settle(0.0);
-  double rest = 0.0;
+  // Walk the chain on silence as ProcessSlots runs it, priming each filter with the constant it rests on.
+  // A stage or tone stack that is switched off is primed with what it would get, and passes y on scaled.
+  // A stage's low-pass passes its constant unchanged, so the clipper's output at rest goes on as it is.
+  auto primeStage = [this](int s, double y) {
+    PreampStage& stage = stages_[s];
+    const double shaped = stage.shelf.SettleAt(stage.hpf.SettleAt(y));
+    const double rest = stage.clipper.Process(gainRamps_[s].current * shaped + biasRamps_[s].current);
+    stage.lpf.Settle(rest);
+    return rest;
+  };
+  auto primeToneStack = [this](double y) {
+    return toneStack_.treble.SettleAt(toneStack_.mid.SettleAt(toneStack_.bass.SettleAt(toneStack_.hpf.SettleAt(y))));
+  };
+  double y = 0.0;
+  bool toneStackPrimed = false;
   for (int s = 0; s < 4; ++s) {
-    rest = stages_[s].clipper.Process(stageBias_[s]);
-    stages_[s].lpf.Settle(rest);
-    if (s < 3) {
-      stages_[s + 1].hpf.Settle(rest);
-      stages_[s + 1].shelf.Settle(0.0);
+    const double staged = primeStage(s, y);
+    y = sectionEnabled[s] ? staged : y * bypassRamps_[s].current;
+    if (toneStackPosition == s + 1) {
+      const double toned = primeToneStack(y);
+      toneStackPrimed = true;
+      y = sectionEnabled[4] ? toned : y * bypassRamps_[4].current;
     }
   }
-  toneStack_.hpf.Settle(rest);
-  toneStack_.bass.Settle(0.0);
-  toneStack_.mid.Settle(0.0);
-  toneStack_.treble.Settle(0.0);
+  // Out of the chain altogether: ready for the place after stage 4.
+  if (!toneStackPrimed) primeToneStack(y);
 
-  powerAmp_.Settle();
-  powerAmp_.hpf.Settle(sectionEnabled[4] ? 0.0 : rest);
-  powerAmp_.lpf.Settle(powerAmp_.clipper.Curve(0.0));
-  const double p = powerAmp_.lpf.Process(powerAmp_.Process(powerAmp_.hpf.Process(0.0)));
+  // The coupling high-pass takes out whatever constant reaches the power amp; one sample through the
+  // primed section gives its output at rest.
+  const double in = y * masterGain_;
+  powerAmp_.hpf.Settle(in);
+  const double driven = powerAmp_.Process(powerAmp_.hpf.Process(in));
+  powerAmp_.lpf.Settle(driven);
+  double p = powerAmp_.lpf.Process(driven);
+  for (Biquad& f : powerAmpEq_.filters) p = f.SettleAt(p);
+  restOutput_ = sectionEnabled[5] ? p : y * bypassRamps_[5].current;
+}
 
-  powerAmpEq_.filters[0].Settle(p);
-  for (int k = 1; k < PowerAmpEq::kFilterCount; ++k) powerAmpEq_.filters[k].Settle(0.0);
+void AmpEngine::ResetToRest() {
+  Reset();
+  const double v = oversampled_ ? downBank_.SettleAt(restOutput_) : restOutput_;
+  dcBlocker_.Settle(v);
 }
 
 namespace {
@@ -313,8 +331,10 @@ bool AmpEngine::Process(const double* in, double* out, int n) {
     const int m = std::min(hostPerChunk, n - pos);
     for (int j = 0; j < m; ++j) {
       const double x = in[pos + j];
-      // One non-finite sample would stay in every filter's history for good and silence the channel.
-      host[j] = std::isfinite(x) ? x : 0.0;
+      // One non-finite sample would stay in every filter's history for good and silence the channel; one
+      // far beyond any supply voltage would take seconds to decay out of them. Nothing a stage can carry
+      // lies beyond the largest supply, so a sample is held to it.
+      host[j] = std::isfinite(x) ? std::clamp(x, -kInputLimitVolts, kInputLimitVolts) : 0.0;
     }
     if (factor > 1) {
       upBank_.UpsampleBlock(host, m, slots);

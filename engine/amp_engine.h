@@ -34,6 +34,12 @@ class AmpEngine {
   AmpEngine(const AmpEngine&) = delete;
   AmpEngine& operator=(const AmpEngine&) = delete;
 
+  // The largest magnitude of an input sample; larger ones are held to it. The highest supply any stage or
+  // the power amp can have (the B+ SUPPLY and RAIL maxima of the DNA table): far above any instrument
+  // signal, a full-scale one raised by 40 dB included, and low enough that a single sample at it is out of
+  // the filters' histories within milliseconds.
+  static constexpr double kInputLimitVolts = 600.0;
+
   // Decodes 73 bytes without touching any engine state; null decodes the built-in DNA.
   static DecodedDna DecodeDna(const unsigned char* dna);
 
@@ -46,8 +52,14 @@ class AmpEngine {
   void SetOversampling(int factor);
   // Rate-dependent set-up; clears the filters' history.
   void Prepare();
-  // Ends every ramp and crossfade and primes the filters for silence.
+  // Ends every ramp and crossfade and primes the filters for silence, following the chain as it is
+  // arranged (section switches, tone-stack position, bypass and master gains). Switched-off sections are
+  // primed with what they would get, so that they too rest when switched on. The banks and the DC
+  // blocker are not touched.
   void Reset();
+  // Reset, and the down bank and the DC blocker primed with the chain's output at rest as well: silence in
+  // gives silence out from the first sample, whatever the chain was doing before.
+  void ResetToRest();
   // In place is allowed (in == out). False only for a null buffer.
   bool Process(const double* in, double* out, int n);
 
@@ -117,4 +129,6 @@ class AmpEngine {
   std::array<double, kChunkSlots> factorB_{};
   bool oversampled_ = false;
   double processingRate_ = Biquad::kDefaultSampleRate;
+  // The inner chain's output under silence, as of the last Reset.
+  double restOutput_ = 0.0;
 };

@@ -77,6 +77,11 @@ class Biquad {
   void GlideStep();
   // Jumps onto the targets and primes the history with the steady state for a constant input v.
   void Settle(double v);
+  // Settle(v), then the output the filter gives for v from then on.
+  double SettleAt(double v) {
+    Settle(v);
+    return enabled ? history_.y1 * outputGain_ : v;
+  }
 
   // Owners switch the filter in and out; a disabled filter still runs so that it resumes without a jump.
   bool enabled = false;

@@ -42,6 +42,12 @@ class OversamplingBank {
   // Q of section k of the cascade: 1 / (2 cos((2k + 1) pi / 44)).
   static double ButterworthQ(int k);
 
+  // Primes every section with the steady state for a constant input v; returns the cascade's output for v.
+  double SettleAt(double v) {
+    for (int k = 0; k < count_; ++k) v = sections_[k].SettleAt(v);
+    return v;
+  }
+
  protected:
   double RunCascade(double x) {
     for (int k = 0; k < count_; ++k) x = sections_[k].Process(x);

@@ -53,7 +53,14 @@ void Tubrix::TakePendingSnapshot(bool amplifierOn, double sampleRate)
     }
     appliedSnapshot = snapshot;
     if (snapshot->structuralChange)
+    {
+        // The output is silent from this block on, so the engines may jump to the new settings at rest:
+        // a cleared or re-routed chain left to settle by itself would still be settling after the mute.
+        for (auto& engine : engines->engine)
+            if (engine)
+                engine->ResetToRest();
         StartStructuralMute(amplifierOn, sampleRate);
+    }
 }
 
 void Tubrix::ProcessBlock(double** inputs, double** outputs, int nFrames)
@@ -69,10 +76,14 @@ void Tubrix::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
     const bool ampSwitched = ampOn != lastAmplifierEnabled;
     lastAmplifierEnabled = ampOn;
+    // A switch made by a state restore is not muted: the restored state plays from its first frame.
+    const bool restoredSwitch =
+        ampSwitched &&
+        restoredAmplifierSwitch.exchange(0) == (ampOn ? kRestoredAmplifierOn : kRestoredAmplifierOff);
 
     if (!ampOn || startupSettle.state == StartupSettle::FadeIn || startupSettle.state == StartupSettle::Running)
         muteFade.TakeCommand(rate);
-    if (ampSwitched)
+    if (ampSwitched && !restoredSwitch)
         StartStructuralMute(ampOn, rate);
 
     auto sourceOf = [&](int c) -> const double* {
@@ -101,7 +112,11 @@ void Tubrix::ProcessBlock(double** inputs, double** outputs, int nFrames)
                 std::memset(outputs[c], 0, sizeof(double) * static_cast<std::size_t>(n));
             }
         }
-        ApplyOutputMuteFade(outputs, nOut, n);
+        // The start-up settle's hold keeps the engines' first output back; the input passed on here is
+        // not theirs, and the hold waits for the amplifier to come back on.
+        const bool settleHolds = startupSettle.Gated() && muteFade.state == OutputMuteFade::HoldingUntilCommand;
+        if (!settleHolds)
+            ApplyOutputMuteFade(outputs, nOut, n);
         float outputPeak = 0.0f;
         for (int c = 0; c < nOut; ++c)
             outputPeak = PeakOf(outputs[c], n, outputPeak);

@@ -69,7 +69,9 @@ void Tubrix::SetPlayerView(bool playerView)
 
 void Tubrix::SetAmplifierEnabled(bool enabled)
 {
-    // The audio thread reads the flag every block and mutes a change by itself.
+    // The audio thread reads the flag every block and mutes a change by itself; a restore's mark still
+    // waiting is void once the player switches.
+    restoredAmplifierSwitch.store(0);
     amplifierEnabled.exchange(enabled);
     std::lock_guard<std::mutex> lock(designMutex);
     pluginState.instance.amplifierEnabled = enabled;

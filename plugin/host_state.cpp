@@ -121,6 +121,10 @@ int Tubrix::UnserializeState(const IByteChunk& chunk, int startPos)
             pluginState = std::move(state);
             inputTrimGain.store(inGain);
             outputTrimGain.store(outGain);
+            // A restore plays from its first frame: the audio thread is told that this switch is not
+            // the player's (told first, so it never sees the new state without the mark).
+            if (amplifierEnabled.load() != ampOn)
+                restoredAmplifierSwitch.store(ampOn ? kRestoredAmplifierOn : kRestoredAmplifierOff);
             amplifierEnabled.store(ampOn);
         }
         return pos;

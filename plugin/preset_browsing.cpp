@@ -24,7 +24,10 @@ void Tubrix::StepPreset(int direction)
         }
     }
     const std::size_t target = direction < 1 ? (start + n - 1) % n : (start + 1) % n;
-    ConfirmDiscardChanges([this, target] { LoadPreset(presetCollection, target); });
+    // The entry is chosen now: a save on the way ("Yes") may switch the list or reorder it.
+    const PresetCollection collection = presetCollection;
+    const std::string path = presetEntries[target].path;
+    ConfirmDiscardChanges([this, collection, path] { LoadPresetByPath(collection, path); });
 }
 
 void Tubrix::LoadPreset(PresetCollection collection, std::size_t index)

@@ -99,6 +99,10 @@ void Tubrix::ApplyEngineSettings(const EngineSettings& s)
             {
                 engine->oversamplingActive = s.oversampling > 1 ? 1 : 0;
                 engine->SetOversampling(s.oversampling);
+                // That cleared every history, which the chain would leave by settling from zero onto its
+                // operating points, loudly; it starts at rest at the new rate instead (also on a restore,
+                // which plays unmuted).
+                engine->ResetToRest();
             }
             if (s.toneStackPosition != a.toneStackPosition)
                 engine->toneStackPosition = std::clamp(s.toneStackPosition, 1, 4);

@@ -51,8 +51,9 @@ struct AmpEnginePair
 //
 // Structural changes (section switches, DNA blocks, switch player controls, oversampling, a loaded or new
 // design) publish with structuralChange true: the audio thread silences the output in the very block
-// that takes the snapshot. Amplifier on/off is noticed by the audio thread itself. Posting
-// kStructuralMuteFade besides is not needed (it only restarts the mute one block later).
+// that takes the snapshot. Amplifier on/off is noticed by the audio thread itself (and muted unless a
+// state restore made it). Posting kStructuralMuteFade besides is not needed (it only restarts the mute
+// one block later).
 class Tubrix : public IPlugAPIBase
 {
 public:
@@ -162,6 +163,11 @@ public:
     std::atomic<double> hostSampleRate{kFallbackSampleRate};
     // Audio thread only: the amplifier state of the previous block, to mute an on/off change at once.
     bool lastAmplifierEnabled = true;
+    // Set by a state restore that changed `amplifierEnabled` (to the state it set), taken by the audio
+    // thread at the switch it sees: that switch is not muted. 0 = none.
+    static constexpr int kRestoredAmplifierOff = 1;
+    static constexpr int kRestoredAmplifierOn = 2;
+    std::atomic<int> restoredAmplifierSwitch{0};
 
     // UI side.
     mutable std::mutex publishMutex;

@@ -68,6 +68,8 @@ int main(int argc, char** argv)
         std::cerr << "Tubrix-app: " << message << "\n";
         return 2;
     }
+    if (!message.empty())
+        std::cerr << "Tubrix-app: " << message << "\n";
     if (missing)
         std::cerr << "Tubrix-app: no preferences at " << (settingsPath.empty() ? "(no settings folder)" : settingsPath)
                   << "; using the defaults (--save-settings stores them).\n";

@@ -2,11 +2,11 @@
 #include "platform/folders/create_folders.h"
 #include "platform/folders/user_data_folder.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/regular_file.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -108,18 +108,27 @@ std::vector<std::string> SplitMidiInputList(const std::string& text)
 bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::string& message)
 {
     missing = false;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec))
+    message.clear();
+    std::string bytes;
+    switch (path.empty() ? RegularFileRead::Missing : ReadRegularFile(path, kMaxSettingsIniBytes, bytes))
     {
+    case RegularFileRead::Read:
+        break;
+    case RegularFileRead::Missing:
         missing = true;
         return true;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
+    case RegularFileRead::Unreadable:
         message = "Could not read " + path + ".";
         return false;
+    case RegularFileRead::NotAFile:
+        message = path + " is not a regular file; using the defaults.";
+        return true;
+    case RegularFileRead::TooLarge:
+        message = path + " is larger than " + std::to_string(kMaxSettingsIniBytes / 1024) +
+                  " KB; using the defaults.";
+        return true;
     }
+    std::istringstream in(bytes);
     AppSettings next = settings;
     std::string line, section;
     int lineNo = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,14 @@ struct AppSettings
 // "$XDG_CONFIG_HOME/Tubrix/settings.ini", else "$HOME/.config/Tubrix/settings.ini"; empty when neither is set.
 std::string DefaultSettingsIniPath();
 
+// The largest settings.ini that is read.
+inline constexpr std::size_t kMaxSettingsIniBytes = 64 * 1024;
+
 // Reads the file into `settings`, leaving keys it does not hold alone. False with a message when the file
 // cannot be read or a value is malformed; `settings` is then unchanged. A missing file is reported through
-// `missing` and is not an error.
+// `missing` and is not an error. Something that is not a regular file (a FIFO, a device, a folder) or a
+// file larger than kMaxSettingsIniBytes is not read: true, `settings` unchanged, and `message` says so in
+// one line (otherwise it comes back empty).
 bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::string& message);
 
 // Writes the whole file through a temporary file renamed over it (creating the folder).

@@ -515,6 +515,29 @@ void Vst3Effect::TakeEvents(v3_event_list** events, int nFrames) noexcept
     }
 }
 
+namespace
+{
+// The channels whose whole block is zeros, as the bus's silence bits, so that hosts may skip work after
+// us. A block of no frames says nothing either way.
+template <class Sample>
+uint64_t SilentChannels(Sample* const* out, int nOut, int nFrames) noexcept
+{
+    uint64_t bits = 0;
+    if (nFrames < 1)
+        return bits;
+    for (int c = 0; c < nOut && c < 64; ++c)
+    {
+        const Sample* x = out[c];
+        int i = 0;
+        while (i < nFrames && x[i] == Sample(0))
+            ++i;
+        if (i == nFrames)
+            bits |= uint64_t{1} << c;
+    }
+    return bits;
+}
+} // namespace
+
 void Vst3Effect::ProcessAudio(v3_process_data& data) noexcept
 {
     const int nFrames = data.nframes;
@@ -576,6 +599,7 @@ void Vst3Effect::ProcessAudio(v3_process_data& data) noexcept
             PassThrough64(in, nIn, out, nOut, nFrames);
         else
             mPlug->HostProcess(in, out, nFrames);
+        outBus.channel_silence_bitset |= SilentChannels(out, nOut, nFrames);
         return;
     }
     float* in[ConversionBuffers::kChannels] = {};
@@ -588,6 +612,7 @@ void Vst3Effect::ProcessAudio(v3_process_data& data) noexcept
         PassThrough32(in, nIn, out, nOut, nFrames);
     else
         Process32(in, nIn, out, nOut, nFrames);
+    outBus.channel_silence_bitset |= SilentChannels(out, nOut, nFrames);
 }
 
 // While bypassed the input is heard unchanged; a mono input feeds every output, as it does when playing.

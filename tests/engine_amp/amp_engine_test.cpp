@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/amp_engine.h"
+#include "engine/dna_parameter_table.h"
 #include "tests/engine_amp/engine_test_support.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -316,6 +317,31 @@ TEST(AmpEngine, NonFiniteInputSamplesCountAsSilence) {
   }
 }
 
+TEST(AmpEngine, HugeInputSamplesAreHeldToTheLargestSupply) {
+  // The limit is the highest supply the DNA allows for any preamp stage or the power amp.
+  double largest = 0.0;
+  for (std::size_t i : {4u, 15u, 26u, 37u, 61u, 62u})
+    largest = std::max({largest, std::fabs(kDnaParameterTable[i].minimum), std::fabs(kDnaParameterTable[i].maximum)});
+  EXPECT_EQ(AmpEngine::kInputLimitVolts, largest);
+
+  std::vector<double> in = TestSignal(4000);
+  struct Case {
+    double bad;
+    double heldTo;
+  };
+  const Case cases[] = {{1e30, 600.0}, {-1e100, -600.0}, {1e308, 600.0}, {-std::numeric_limits<double>::max(), -600.0},
+                        {600.0, 600.0}, {-599.5, -599.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    std::vector<double> hit = in, held = in;
+    hit[700] = c.bad;
+    held[700] = c.heldTo;
+    auto a = MakeEngine(2);
+    auto b = MakeEngine(2);
+    EXPECT_EQ(RunEngine(*a, hit), RunEngine(*b, held));
+  }
+}
+
 TEST(AmpEngine, ProcessRejectsNullBuffersAndAcceptsEmptyBlocks) {
   auto e = MakeEngine(1);
   double buf[4] = {1, 2, 3, 4};
@@ -373,9 +399,51 @@ TEST(AmpEngine, ResetPrimesEachStageAtItsRestingOutput) {
   EXPECT_EQ(e->GetToneStack().hpf.History().x1, rest);
   // With the tone stack on, its high-pass blocks the stages' DC before the power amp.
   EXPECT_EQ(e->GetPowerAmp().hpf.History().y1, 0.0);
+  // Switched off, the tone stack hands on stage 4's rest times its bypass gain (1 at 0 dB), and the
+  // power amp's coupling high-pass rests on that times the master gain.
   e->sectionEnabled[4] = 0;
   e->Reset();
-  EXPECT_EQ(e->GetPowerAmp().hpf.History().x2, rest);
+  EXPECT_EQ(e->GetPowerAmp().hpf.History().x2, rest * e->MasterGain());
+}
+
+TEST(AmpEngine, ResetToRestGivesSilenceFromTheFirstSampleInEveryArrangement) {
+  struct Case {
+    const char* what;
+    int factor;
+    int toneStackPosition;
+    std::array<unsigned char, 6> sections;
+    std::array<double, 6> bypassDb;
+    double master;
+  };
+  const Case cases[] = {
+      {"as built", 1, 4, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 50},
+      {"tone stack after stage 1", 1, 1, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 50},
+      {"tone stack after stage 2, 4x", 4, 2, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 80},
+      {"tone stack off with a bypass gain", 1, 3, {1, 1, 1, 1, 0, 1}, {0, 0, 0, 0, -20, 0}, 50},
+      {"stages 1 and 3 off", 2, 4, {0, 1, 0, 1, 1, 1}, {27, 0, 17, 0, 0, 0}, 50},
+      {"power amp off", 1, 4, {1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 6}, 50},
+      {"power amp off, 8x", 8, 1, {1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, -6}, 50},
+      {"tone stack out of the chain", 1, 0, {1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, 100},
+      {"everything off", 1, 4, {0, 0, 0, 0, 0, 0}, {3, 3, 3, 3, 3, 3}, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = MakeEngine(1);
+    // A signal first, so that every history holds something else than the rest.
+    RunEngine(*e, TestSignal(2000));
+    e->oversamplingActive = c.factor > 1;
+    e->SetOversampling(c.factor);
+    e->toneStackPosition = c.toneStackPosition;
+    e->sectionEnabled = c.sections;
+    for (int k = 0; k < 6; ++k) e->SetBypassGainDb(k, c.bypassDb[static_cast<std::size_t>(k)]);
+    e->SetKnobs(50, 50, 50, 50, c.master, 50, 50);
+    e->ResetToRest();
+    const std::vector<double> out = RunEngine(*e, std::vector<double>(9600, 0.0));
+    double peak = 0.0;
+    for (double v : out) peak = std::max(peak, std::fabs(v));
+    // -160 dBFS: far below anything audible, above the rounding of the chain's constants.
+    EXPECT_LT(peak, 1e-8);
+  }
 }
 
 TEST(AmpEngine, ToneStackOutOfTheChainAtPositionsZeroAndFive) {

@@ -127,36 +127,45 @@ class PlainChannel {
     dc_.ClearState();
   }
 
+  // The chain walked on silence as Slot runs it, each filter primed with the constant it rests on; a
+  // switched-off stage or tone stack is primed with what it would get.
   void Reset() {
     for (PlainStage& s : stages_) s.clipper.StopCrossfade();
     for (SmoothstepRamp& r : gainRamp_) r.Snap();
     for (SmoothstepRamp& r : biasRamp_) r.Snap();
     for (SmoothstepRamp& r : bypass_) r.Snap();
-    stages_[0].hpf.Settle(0.0);
-    stages_[0].shelf.Settle(0.0);
-    double c = 0.0;
+    power_.Settle();
+    double y = 0.0;
+    bool tonePrimed = false;
     for (int s = 0; s < 4; ++s) {
-      c = stages_[s].clipper.Process(bias_[s]);
-      stages_[s].lpf.Settle(c);
-      if (s < 3) {
-        stages_[s + 1].hpf.Settle(c);
-        stages_[s + 1].shelf.Settle(0.0);
+      PlainStage& st = stages_[s];
+      const double shaped = Rest(st.shelf, Rest(st.hpf, y));
+      const double c = st.clipper.Process(gainRamp_[s].current * shaped + biasRamp_[s].current);
+      st.lpf.Settle(c);
+      y = sectionEnabled[s] ? c : y * bypass_[s].current;
+      if (toneStackPosition == s + 1) {
+        const double t = Rest(tone_.treble, Rest(tone_.mid, Rest(tone_.bass, Rest(tone_.hpf, y))));
+        tonePrimed = true;
+        y = sectionEnabled[4] ? t : y * bypass_[4].current;
       }
     }
-    tone_.hpf.Settle(c);
-    tone_.bass.Settle(0.0);
-    tone_.mid.Settle(0.0);
-    tone_.treble.Settle(0.0);
-    power_.Settle();
-    power_.hpf.Settle(sectionEnabled[4] ? 0.0 : c);
-    power_.lpf.Settle(power_.clipper.Curve(0.0));
-    const double p = power_.lpf.Process(power_.Process(power_.hpf.Process(0.0)));
-    eq_.filters[0].Settle(p);
-    for (int k = 1; k < 5; ++k) eq_.filters[k].Settle(0.0);
+    if (!tonePrimed) Rest(tone_.treble, Rest(tone_.mid, Rest(tone_.bass, Rest(tone_.hpf, y))));
+    power_.hpf.Settle(y * master_);
+    const double driven = power_.Process(power_.hpf.Process(y * master_));
+    power_.lpf.Settle(driven);
+    double p = power_.lpf.Process(driven);
+    for (Biquad& f : eq_.filters) p = Rest(f, p);
+  }
+
+  // Primes f for a constant input v and gives its output for it.
+  static double Rest(Biquad& f, double v) {
+    f.Settle(v);
+    return f.enabled ? f.History().y1 * f.OutputGain() : v;
   }
 
   double ProcessSample(double x) {
     if (!std::isfinite(x)) x = 0.0;
+    x = std::min(std::max(x, -600.0), 600.0);
     double work[8];
     const bool os = Oversampled();
     if (os) {

@@ -364,3 +364,111 @@ TEST(SavePathRules, PlainFileNames)
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
 }
 } // namespace
+
+namespace
+{
+// A chunk as another instance saves it, with the amplifier switch as given.
+IByteChunk StateWithAmplifier(bool on)
+{
+    auto source = MakePlug();
+    source->pluginState.instance.amplifierEnabled = on;
+    IByteChunk chunk;
+    EXPECT_TRUE(source->HostGetState(chunk));
+    return chunk;
+}
+
+// Runs one block and then more until the output mute is at rest at full gain.
+void UntilUnmuted(TestHost& host)
+{
+    host.Block(512, Noise);
+    for (int k = 0; k < 100 && !(host.plug->muteFade.state == OutputMuteFade::Idle && host.plug->muteFade.gain == 1.0);
+         ++k)
+        host.Block(512, Noise);
+}
+} // namespace
+
+TEST(HostState, RestoredAmplifierSwitchPlaysFromTheFirstFrame)
+{
+    enum class By
+    {
+        Restore,
+        Editor
+    };
+    struct Case
+    {
+        const char* what;
+        bool runFirst;     // the start-up settle has finished before the switch
+        bool from;
+        By by;
+        bool expectMuted;
+    };
+    const Case cases[] = {
+        {"restore on to off", true, true, By::Restore, false},
+        {"restore off to on", true, false, By::Restore, false},
+        {"restore on to off during the start-up settle", false, true, By::Restore, false},
+        {"editor on to off", true, true, By::Editor, true},
+        {"editor off to on", true, false, By::Editor, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        if (c.runFirst)
+        {
+            host.SettleToRunning();
+            if (!c.from)
+                host.plug->SetAmplifierEnabled(false);
+            UntilUnmuted(host);
+        }
+        else
+        {
+            host.Block(64, Noise); // arms the settle, which holds the output
+            ASSERT_TRUE(host.plug->startupSettle.Gated());
+        }
+        if (c.by == By::Restore)
+            ASSERT_TRUE(host.plug->HostLoadState(StateWithAmplifier(!c.from)));
+        else
+            host.plug->SetAmplifierEnabled(!c.from);
+        host.Block(512, Noise);
+        ASSERT_EQ(host.plug->amplifierEnabled.load(), !c.from);
+        if (c.expectMuted)
+        {
+            EXPECT_EQ(host.out[0][0], 0.0);
+            EXPECT_NE(host.plug->muteFade.state, static_cast<std::uint32_t>(OutputMuteFade::Idle));
+        }
+        else if (c.from)
+        {
+            // Amplifier off: the output is the input, every frame.
+            EXPECT_EQ(host.out[0], host.in[0]);
+            EXPECT_EQ(host.out[1], host.in[0]);
+        }
+        else
+        {
+            EXPECT_EQ(host.plug->muteFade.state, static_cast<std::uint32_t>(OutputMuteFade::Idle));
+            EXPECT_EQ(host.plug->muteFade.gain, 1.0);
+            EXPECT_NE(host.out[0][0], 0.0);
+        }
+    }
+}
+
+TEST(HostState, ARestoreThatKeepsTheSwitchLeavesTheNextEditorSwitchMuted)
+{
+    TestHost host;
+    host.SettleToRunning();
+    ASSERT_TRUE(host.plug->HostLoadState(StateWithAmplifier(true))); // already on
+    host.Block(512, Noise);
+    host.plug->SetAmplifierEnabled(false);
+    host.Block(512, Noise);
+    EXPECT_EQ(host.out[0][0], 0.0);
+
+    // A restore's switch the audio thread never saw (switched back by the player before the next block)
+    // does not spare the player's next switch either.
+    host.plug->SetAmplifierEnabled(true);
+    UntilUnmuted(host);
+    ASSERT_TRUE(host.plug->HostLoadState(StateWithAmplifier(false)));
+    host.plug->SetAmplifierEnabled(true);
+    host.Block(512, Noise);
+    host.plug->SetAmplifierEnabled(false);
+    host.Block(512, Noise);
+    EXPECT_EQ(host.out[0][0], 0.0);
+}

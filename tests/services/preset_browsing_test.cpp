@@ -113,6 +113,57 @@ TEST_F(PresetBrowsing, SwitchingLists)
     EXPECT_EQ(plug->presetEntries[1].path, "tubrix-resource://Default.tbx");
 }
 
+TEST_F(PresetBrowsing, StepAfterAYesSaveLoadsTheEntryNextToTheEditedOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // path under the root, design name
+        std::string edited;                                     // the preset edited, then stepped from
+        std::string newName;                                    // its name after the edit
+        std::string saveAs;                                     // the save dialog's answer; empty: no dialog
+        std::string expected;
+        PresetCollection expectedCollection;
+    };
+    const Case cases[] = {
+        {"factory preset saved as a user design",
+         {{"factory/f1.tbx", "F1"}, {"factory/f2.tbx", "F2"}, {"user/u1.tbx", "U1"}},
+         "factory/f1.tbx", "F1 edited", "user/mine.tbx", "F2", PresetCollection::Factory},
+        {"user preset renamed past the others",
+         {{"user/a.tbx", "A"}, {"user/b.tbx", "B"}, {"user/c.tbx", "C"}},
+         "user/a.tbx", "Z", "", "B", PresetCollection::User},
+    };
+    OpenEditorWindow();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root / "factory");
+        std::filesystem::remove_all(root / "user");
+        std::filesystem::create_directories(root / "factory");
+        std::filesystem::create_directories(root / "user");
+        for (const auto& [leaf, name] : c.files)
+            WriteDesign(root / leaf, name);
+        ScriptedDialogs script;
+        AnswerFrom(script);
+        ASSERT_TRUE(plug->OpenDesign(root / c.edited, false));
+        ScanPresetCollection(plug->presetCollection, FactoryFolder(), UserFolder(), plug->presetEntries);
+        Rename(c.newName);
+        ASSERT_TRUE(plug->dirty);
+        script.AnswerMessageBox(EMsgBoxResult::YES);
+        if (!c.saveAs.empty())
+            script.AnswerFileDialog(root / c.saveAs);
+
+        plug->StepPreset(+1);
+
+        EXPECT_EQ(WorkingName(), c.expected);
+        EXPECT_EQ(plug->presetCollection, c.expectedCollection);
+        EXPECT_FALSE(plug->dirty);
+        EXPECT_EQ(NameInFile(root / (c.saveAs.empty() ? c.edited : c.saveAs)), c.newName);
+        EXPECT_TRUE(script.ScriptUsedUp());
+        AnswerFrom(dialogs);
+    }
+}
+
 TEST_F(PresetBrowsing, EmbeddedDesignFromTheFactoryList)
 {
     WriteDesign(Factory("crunch.tbx"), "Crunch");

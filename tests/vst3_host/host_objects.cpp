@@ -347,7 +347,10 @@ v3_result Block::Run(v3_audio_processor_cpp** processor, ParamChanges* params, E
     data.outputs = &outBus;
     data.input_params = params ? params->Get() : nullptr;
     data.input_events = events ? events->Get() : nullptr;
-    return (*processor)->proc.process(processor, &data);
+    outBus.channel_silence_bitset = ~uint64_t{0};
+    const v3_result result = (*processor)->proc.process(processor, &data);
+    outputSilence = outBus.channel_silence_bitset;
+    return result;
 }
 
 double Block::Out(int channel, int frame) const

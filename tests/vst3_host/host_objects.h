@@ -186,6 +186,9 @@ struct Block
     std::vector<std::vector<float>> in32, out32;
     std::vector<std::vector<double>> in64, out64;
     bool nullBuffers = false;
+    // The output bus's silence bits as the plug-in left them (the host sets them all before the call,
+    // so a plug-in that never clears them shows up).
+    uint64_t outputSilence = 0;
 
     Block(int32_t size, int nIn, int nOut, int frames);
     // Runs process; params and events may be null.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -432,4 +433,187 @@ TEST(TubrixBundle, MidiControllerMovesAUserControl)
     EXPECT_NE(gainBefore, 50.0);
     EXPECT_EQ(moved["playerControlValues"][1], 50.0);
     EXPECT_EQ(moved["design"]["playerControlValues"][1], 50.0);
+}
+
+namespace
+{
+// 10 ms windows of the output's first channel.
+std::vector<double> WindowLevels(const std::vector<double>& out, int window)
+{
+    std::vector<double> levels;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(window) <= out.size(); i += static_cast<std::size_t>(window))
+    {
+        double energy = 0.0;
+        for (int k = 0; k < window; ++k)
+            energy += out[i + static_cast<std::size_t>(k)] * out[i + static_cast<std::size_t>(k)];
+        levels.push_back(10.0 * std::log10(energy / window + 1e-30));
+    }
+    return levels;
+}
+
+// Plays the guitar input for `seconds` through p, with `bad` in place of the input sample at `badAt`
+// (none when badAt < 0), and returns the first output channel.
+std::vector<double> PlayWithBadSample(Plugin& p, int32_t size, double seconds, long badAt, double bad)
+{
+    constexpr double rate = 48000.0;
+    const long total = static_cast<long>(seconds * rate);
+    std::vector<double> out;
+    for (long frame = 0; frame < total; frame += 256)
+    {
+        Block b(size, 1, 2, 256);
+        for (int i = 0; i < 256; ++i)
+        {
+            if (frame + i == badAt)
+            {
+                if (size == V3_SAMPLE_32)
+                    b.in32[0][static_cast<std::size_t>(i)] = static_cast<float>(bad); // beyond float: infinity
+                else
+                    b.in64[0][static_cast<std::size_t>(i)] = bad;
+            }
+            else
+            {
+                b.SetIn(0, i, Input(frame + i, rate));
+            }
+        }
+        EXPECT_EQ(b.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+        for (int i = 0; i < 256; ++i)
+            out.push_back(b.Out(0, i));
+    }
+    return out;
+}
+} // namespace
+
+TEST(TubrixBundle, ASingleBadInputSampleSilencesNothingFor0Point1Seconds)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double values[] = {1e30, -1e30, 1e100, 1e200, 1e280, 1e308, -1e308, kNaN, kInf, -kInf};
+    constexpr long kBadAt = 96000; // 2 s in: settled and playing
+    constexpr int kWindow = 480;   // 10 ms
+    for (int32_t size : {V3_SAMPLE_32, V3_SAMPLE_64})
+    {
+        Plugin reference;
+        ASSERT_EQ(reference.Setup(48000, 256, size), V3_OK);
+        const std::vector<double> expected = WindowLevels(PlayWithBadSample(reference, size, 3.0, -1, 0.0), kWindow);
+        reference.Stop();
+        for (double bad : values)
+        {
+            SCOPED_TRACE(testing::Message() << (size == V3_SAMPLE_32 ? 32 : 64) << " bit, " << bad);
+            Plugin p;
+            ASSERT_EQ(p.Setup(48000, 256, size), V3_OK);
+            const std::vector<double> got = WindowLevels(PlayWithBadSample(p, size, 3.0, kBadAt, bad), kWindow);
+            ASSERT_EQ(got.size(), expected.size());
+            // From 0.1 s after the bad sample on, every 10 ms of output is within 1 dB of the undisturbed run.
+            const std::size_t from = static_cast<std::size_t>((kBadAt + 4800) / kWindow + 1);
+            for (std::size_t w = from; w < got.size(); ++w)
+                ASSERT_NEAR(got[w], expected[w], 1.0) << "window at " << (w * kWindow - kBadAt) / 48000.0 << " s";
+            p.Stop();
+        }
+    }
+}
+
+TEST(TubrixBundle, SilenceFlagsMarkExactlyTheAllZeroBlocks)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    for (int32_t size : {V3_SAMPLE_32, V3_SAMPLE_64})
+    {
+        SCOPED_TRACE(size == V3_SAMPLE_32 ? "32 bit" : "64 bit");
+        Plugin p;
+        ASSERT_EQ(p.Setup(48000, 512, size), V3_OK);
+        auto allZero = [](const Block& b, int c) {
+            for (int i = 0; i < b.nFrames; ++i)
+                if (b.Out(c, i) != 0.0)
+                    return false;
+            return true;
+        };
+        auto check = [&](const Block& b, const char* what) {
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ((b.outputSilence >> c) & 1u, allZero(b, c) ? 1u : 0u) << what << ", channel " << c;
+        };
+
+        // The first block: the start-up settle holds the output, whatever comes in.
+        Block first(size, 1, 2, 512);
+        for (int i = 0; i < 512; ++i)
+            first.SetIn(0, i, Input(i, 48000));
+        ASSERT_EQ(first.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+        EXPECT_EQ(first.outputSilence & 3u, 3u) << "muted by the start-up settle";
+        check(first, "start-up");
+
+        // Playing: sound on both outputs, no flag.
+        long frame = 512;
+        Block live(size, 1, 2, 512);
+        for (; frame < 48000 * 2; frame += 512)
+        {
+            live = Block(size, 1, 2, 512);
+            for (int i = 0; i < 512; ++i)
+                live.SetIn(0, i, Input(frame + i, 48000));
+            ASSERT_EQ(live.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+            check(live, "playing");
+        }
+        EXPECT_EQ(live.outputSilence & 3u, 0u);
+
+        // Silent input after the tail: the blocks that come out all zeros are flagged, and the amp does
+        // come to rest at zero.
+        bool sawSilent = false;
+        for (int k = 0; k < 48000 * 20 / 512 && !sawSilent; ++k)
+        {
+            Block quiet(size, 1, 2, 512);
+            ASSERT_EQ(quiet.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+            check(quiet, "tail");
+            sawSilent = (quiet.outputSilence & 3u) == 3u;
+        }
+        EXPECT_TRUE(sawSilent) << "the output never came to rest at zero";
+
+        // Bypassed: the input comes through; one sample at the end of the block is enough to clear the flag.
+        ParamChanges on;
+        on.Add(kBypass, 0, 1.0);
+        Block bypassed(size, 1, 2, 64);
+        ASSERT_EQ(bypassed.Run(p.inst->processor, &on, nullptr), V3_OK);
+        EXPECT_EQ(bypassed.outputSilence & 3u, 3u);
+        Block lastSample(size, 1, 2, 64);
+        lastSample.SetIn(0, 63, 0.25);
+        ASSERT_EQ(lastSample.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+        EXPECT_EQ(lastSample.outputSilence & 3u, 0u);
+        check(lastSample, "bypassed");
+        p.Stop();
+    }
+}
+
+TEST(TubrixBundle, ARestoreWithAnotherOversamplingFactorStaysSilentOnSilence)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    const Case cases[] = {{1, 2}, {1, 4}, {1, 8}, {4, 1}, {8, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << "x to " << c.to << "x");
+        Plugin p;
+        ASSERT_EQ(p.Setup(48000, 256, V3_SAMPLE_64), V3_OK);
+        nlohmann::json doc = StateJson(p.State());
+        doc["oversampling"] = c.from;
+        ASSERT_EQ(p.Restore(StateBytes(doc, false)), V3_OK);
+        auto silence = [&](double seconds) {
+            double peak = 0.0;
+            for (long f = 0; f < static_cast<long>(seconds * 48000); f += 256)
+            {
+                Block b(V3_SAMPLE_64, 1, 2, 256);
+                EXPECT_EQ(b.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        peak = std::max(peak, std::fabs(b.Out(ch, i)));
+            }
+            return peak;
+        };
+        silence(2.0); // start-up settle and rest
+        doc["oversampling"] = c.to;
+        ASSERT_EQ(p.Restore(StateBytes(doc, false)), V3_OK);
+        // Unmuted, as every restore: the output itself must stay below -80 dBFS.
+        EXPECT_LT(silence(2.0), 1e-4);
+        p.Stop();
+    }
 }
