@@ -44,6 +44,9 @@ FileReplaceResult AtomicReplaceFile(const std::string& path, const std::string& 
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return FileReplaceResult::CreateFailed;
+    // The user write-protected it: the rename would replace it anyway, so refuse before it comes to that.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return FileReplaceResult::CreateFailed;
 
     const std::size_t separator = target.find_last_of(L"\\/");
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
