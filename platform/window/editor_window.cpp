@@ -1,22 +1,19 @@
 #include "platform/window/editor_window.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/nanovg_backend.h"
 #include "platform/plugin/plugin_base.h"
-#include "platform/system/embedded_resources.h"
-#include "platform/window/child_process.h"
 #include "platform/window/desktop_dialogs.h"
+#include "platform/window/editor_window_world.h"
 #include "platform/window/key_codes.h"
 #include "pugl/gl.h"
+
+using namespace editor_window_detail;
 
 namespace {
 
@@ -25,9 +22,9 @@ constexpr double kDoubleClickTime = 0.4;  // seconds
 constexpr double kDoubleClickDistance = 4.0;
 constexpr double kClipboardWait = 1.0;  // seconds to wait for another program's clipboard answer
 
-// One X connection per process, shared by every editor window.
-PuglWorld* gWorld = nullptr;
 int gWorldUsers = 0;
+// Own loops (RunFor, modal steps) running now: while one runs it ticks every window itself.
+int gOwnLoops = 0;
 
 // Every open window, so that a loop run by one of them keeps every instance's idle timer going.
 std::vector<EditorWindow*> gWindows;
@@ -83,6 +80,14 @@ void Utf8Encode(std::uint32_t cp, char out[5]) {
 }
 
 }  // namespace
+
+bool IsWebAddress(const std::string& url) {
+  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  return web && url.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// One connection to the window system per process, shared by every editor window.
+PuglWorld* editor_window_detail::gWorld = nullptr;
 
 std::unique_ptr<EditorWindow> EditorWindow::Open(IPlugAPIBase& plug, EditorWindowOptions options,
                                                  std::string* error) {
@@ -170,9 +175,9 @@ bool EditorWindow::Create(std::string* error) {
   mGraphics->SetWindowHost(this);
   mDialogs = std::make_unique<DesktopDialogs>(*mGraphics);
   mGraphics->SetDialogs(mDialogs.get());
-  if (!embedded) SetIcon();
   puglShow(mView);
   gWindows.push_back(this);
+  OsShown();
   mNextTick = puglGetTime(world) + kFramePeriod;
   mNeedsPaint = true;
   PaintIfNeeded();
@@ -181,6 +186,7 @@ bool EditorWindow::Create(std::string* error) {
 
 EditorWindow::~EditorWindow() {
   gWindows.erase(std::remove(gWindows.begin(), gWindows.end(), this), gWindows.end());
+  if (mRealized) OsClosing();
   if (mGraphics) mGraphics->CancelModals();
   if (mPlug) mPlug->CloseEditor();  // OnUIClose while every control still exists
   if (mGraphics) {
@@ -202,12 +208,6 @@ EditorWindow::~EditorWindow() {
 }
 
 std::uintptr_t EditorWindow::NativeWindow() const { return mView ? puglGetNativeView(mView) : 0; }
-
-int EditorWindow::ConnectionFd() const {
-  if (!gWorld) return -1;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  return display ? ConnectionNumber(display) : -1;
-}
 
 bool EditorWindow::CanCloseNow() const { return !mGraphics || mGraphics->ModalDepth() == 0; }
 
@@ -321,6 +321,14 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       else mGraphics->OnMouseOver(ux(m.x), ux(m.y), mods(m.state));
       break;
     }
+    case PUGL_TIMER:
+      // The window's own frame timer (embedded windows on systems whose hosts give no run loop). While
+      // one of our loops runs, it ticks instead.
+      if (event.timer.id == kFrameTimerId && gOwnLoops == 0) {
+        if (mOptions.idleTick) mOptions.idleTick();
+        PaintIfNeeded();
+      }
+      break;
     case PUGL_POINTER_OUT:
       if (mGraphics && !mLeftHeld && !mRightHeld) mGraphics->OnMouseOut();
       break;
@@ -414,27 +422,7 @@ void EditorWindow::DispatchKey(int vk, const char* utf8, std::uint32_t mods, dou
   const float scale = mGraphics->GetTotalScale();
   const IKeyPress key(utf8, vk, (mods & PUGL_MOD_SHIFT) != 0, (mods & PUGL_MOD_CTRL) != 0, (mods & PUGL_MOD_ALT) != 0);
   const bool handled = mGraphics->OnKeyDown(static_cast<float>(x / scale), static_cast<float>(y / scale), key);
-  if (!handled) ForwardKeyToParent(keycode, mods);
-}
-
-void EditorWindow::ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods) {
-  // Keys the editor does not use belong to the host: hand them to the window we are embedded in.
-  if (mOptions.parentWindow == 0 || !gWorld) return;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  if (!display) return;
-  XKeyEvent e{};
-  e.type = KeyPress;
-  e.display = display;
-  e.window = static_cast<Window>(mOptions.parentWindow);
-  e.root = DefaultRootWindow(display);
-  e.subwindow = None;
-  e.time = CurrentTime;
-  e.same_screen = True;
-  e.keycode = keycode;
-  e.state = ((mods & PUGL_MOD_SHIFT) ? ShiftMask : 0u) | ((mods & PUGL_MOD_CTRL) ? ControlMask : 0u) |
-            ((mods & PUGL_MOD_ALT) ? Mod1Mask : 0u);
-  XSendEvent(display, e.window, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
-  XFlush(display);
+  if (!handled) ForwardKeyToParent(vk, keycode, mods);
 }
 
 void EditorWindow::RequestRepaint() { mNeedsPaint = true; }
@@ -450,10 +438,11 @@ void EditorWindow::PaintIfNeeded() {
 void EditorWindow::Step(double maxWait) {
   if (!gWorld) return;
   ++mOwnLoopDepth;
+  ++gOwnLoops;
   PaintIfNeeded();
   const double now = puglGetTime(gWorld);
   const double wait = std::clamp(std::min(maxWait, mNextTick - now), 0.0, kFramePeriod);
-  puglUpdate(gWorld, wait);
+  OsWait(wait);
   const double after = puglGetTime(gWorld);
   if (after >= mNextTick) {
     mNextTick = std::max(mNextTick + kFramePeriod, after - kFramePeriod);
@@ -468,6 +457,7 @@ void EditorWindow::Step(double maxWait) {
     }
   }
   PaintIfNeeded();
+  --gOwnLoops;
   --mOwnLoopDepth;
 }
 
@@ -515,8 +505,7 @@ void EditorWindow::SetCursor(ECursor cursor) {
 bool EditorWindow::SetClipboardText(const std::string& text) {
   if (!mView || !gWorld) return false;
   const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
-  // Other programs ask the X server who owns the clipboard: the claim must reach it now.
-  if (auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld))) XFlush(display);
+  OsFlush();
   return ok;
 }
 
@@ -539,30 +528,3 @@ bool EditorWindow::GetClipboardText(std::string& text) {
   return ok;
 }
 
-bool EditorWindow::OpenURL(const std::string& url) {
-  // Only web addresses go to the desktop's opener: anything else could start an arbitrary handler.
-  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-  if (!web || url.find_first_of(" \t\r\n") != std::string::npos) return false;
-  const std::string opener = FindProgramOnPath("xdg-open");
-  if (opener.empty()) return false;
-  return StartDetached({opener, url});
-}
-
-void EditorWindow::SetIcon() {
-  if (!gWorld || !mView) return;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  const EmbeddedResource res = FindEmbeddedResource(kIconResource);
-  DecodedImage icon;
-  if (!display || !res || !DecodePng(res.data, res.size, icon)) return;
-  std::vector<unsigned long> data;
-  data.reserve(2 + static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height));
-  data.push_back(static_cast<unsigned long>(icon.width));
-  data.push_back(static_cast<unsigned long>(icon.height));
-  for (std::size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
-    data.push_back((static_cast<unsigned long>(icon.rgba[i + 3]) << 24) | (static_cast<unsigned long>(icon.rgba[i]) << 16) |
-                   (static_cast<unsigned long>(icon.rgba[i + 1]) << 8) | icon.rgba[i + 2]);
-  }
-  const Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
-  XChangeProperty(display, static_cast<Window>(puglGetNativeView(mView)), netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-}

@@ -1,8 +1,9 @@
 #pragma once
 // The editor's on-screen window: a pugl view with an OpenGL context, either a top-level window (the
-// stand-alone program) or a child of a host's X11 window (the VST3 editor). It shows one IGraphics,
-// turns the X event stream into the context's input calls, repaints on a 20 ms frame when a control
-// asked for it, and provides clipboard, cursor, URL opening, dialogs and the nested loops of modal UI.
+// stand-alone program) or a child of a host's window (the VST3 editor: an X11 window on Linux, an HWND
+// on Windows). It shows one IGraphics, turns the window system's events into the context's input calls,
+// repaints on a 20 ms frame when a control asked for it, and provides clipboard, cursor, URL opening,
+// dialogs and the nested loops of modal UI. What differs per system lives in editor_window_<system>.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,14 @@ class IPlugAPIBase;
 class DesktopDialogs;
 class NanoVGBackend;
 
+// Whether url may be handed to the system's opener: http(s) only, with no white space.
+bool IsWebAddress(const std::string& url);
+
 struct EditorWindowOptions {
   std::string title = "Tubrix";
-  // The host's X11 window to live in; 0 opens a top-level window.
+  // The host's window to live in (X11 window id, or HWND); 0 opens a top-level window. On Windows an
+  // embedded window runs its own 20 ms timer (paint and idleTick), since Windows hosts have no run loop
+  // to lend.
   std::uintptr_t parentWindow = 0;
   bool resizable = true;
   // Run every 20 ms by the loops the window runs itself (RunUntilClosed and the nested loops of menus,
@@ -52,9 +58,9 @@ class EditorWindow final : public GraphicsWindowHost {
   EditorWindow& operator=(const EditorWindow&) = delete;
 
   IGraphics& Graphics() { return *mGraphics; }
-  // The X11 window id of the view.
+  // The view's own window (X11 window id, or HWND).
   std::uintptr_t NativeWindow() const;
-  // The X connection's file descriptor, for a host run loop to watch.
+  // The X connection's file descriptor, for a host run loop to watch; -1 where there is none (Windows).
   int ConnectionFd() const;
 
   // Handles every pending event without waiting and paints when needed (host run loops call it when the
@@ -89,7 +95,14 @@ class EditorWindow final : public GraphicsWindowHost {
   void PaintIfNeeded();
   void DispatchKey(int vk, const char* utf8, std::uint32_t mods, double x, double y, std::uint32_t keycode);
   void FlushPendingKey();
-  void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
+
+  // The system's side (editor_window_<system>.cpp).
+  void OsShown();                // the window is on screen (icon, own timer)
+  void OsClosing();              // the window is about to go
+  void OsWait(double seconds);   // handles pending events, waiting at most seconds for one
+  void OsFlush();                // makes a clipboard claim visible to other programs
+  // A key the editor did not use goes to the host's window (vk: virtual key, keycode: the system's code).
+  void ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
 
   EditorWindowOptions mOptions;

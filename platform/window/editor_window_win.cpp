@@ -1,0 +1,146 @@
+// The editor window's Windows side. An embedded window lives on the host's UI thread and is driven by
+// the host's message loop through its own window messages: a 20 ms timer of its own paints and ticks
+// idle (Windows hosts lend no run loop). Our own nested loops (menus, boxes, dialogs, the program's
+// loop) dispatch every message of the thread, so the host's windows keep painting meanwhile.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics_resources.h"
+#include "platform/system/embedded_resources.h"
+#include "platform/window/editor_window.h"
+#include "platform/window/editor_window_world.h"
+
+using namespace editor_window_detail;
+
+namespace {
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// The program's icon as a Windows icon from the embedded PNG (32-bit with alpha).
+HICON MakeIcon(int size) {
+  const EmbeddedResource res = FindEmbeddedResource(kIconResource);
+  DecodedImage image;
+  if (!res || !DecodePng(res.data, res.size, image) || image.width <= 0 || image.height <= 0) return nullptr;
+  BITMAPV5HEADER bi{};
+  bi.bV5Size = sizeof(bi);
+  bi.bV5Width = size;
+  bi.bV5Height = -size;  // top-down rows
+  bi.bV5Planes = 1;
+  bi.bV5BitCount = 32;
+  bi.bV5Compression = BI_BITFIELDS;
+  bi.bV5RedMask = 0x00FF0000;
+  bi.bV5GreenMask = 0x0000FF00;
+  bi.bV5BlueMask = 0x000000FF;
+  bi.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour || !bits) return nullptr;
+  auto* out = static_cast<unsigned char*>(bits);
+  // Nearest-pixel scaling to the size the system asks for; premultiplied BGRA.
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int sx = x * image.width / size;
+      const int sy = y * image.height / size;
+      const unsigned char* p = image.rgba.data() + (static_cast<std::size_t>(sy) * image.width + sx) * 4;
+      unsigned char* q = out + (static_cast<std::size_t>(y) * size + x) * 4;
+      const unsigned a = p[3];
+      q[0] = static_cast<unsigned char>(p[2] * a / 255);
+      q[1] = static_cast<unsigned char>(p[1] * a / 255);
+      q[2] = static_cast<unsigned char>(p[0] * a / 255);
+      q[3] = static_cast<unsigned char>(a);
+    }
+  }
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = colour;
+  info.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return icon;
+}
+
+}  // namespace
+
+int EditorWindow::ConnectionFd() const { return -1; }
+
+void EditorWindow::OsShown() {
+  if (mOptions.parentWindow == 0) {
+    SetIcon();
+    return;
+  }
+  puglStartTimer(mView, kFrameTimerId, kFrameTimerPeriod);
+}
+
+void EditorWindow::OsClosing() {
+  if (mView && mOptions.parentWindow != 0) puglStopTimer(mView, kFrameTimerId);
+  if (mView && mOptions.parentWindow == 0) {
+    HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
+    for (WPARAM which : {static_cast<WPARAM>(ICON_BIG), static_cast<WPARAM>(ICON_SMALL)}) {
+      if (HICON old = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_SETICON, which, 0))) DestroyIcon(old);
+    }
+  }
+}
+
+void EditorWindow::OsWait(double seconds) {
+  if (seconds > 0.0) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(seconds * 1000.0), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  // Every window of the thread, not only ours: a host's windows keep painting while a box of ours is open.
+  MSG msg;
+  for (int i = 0; i < 256 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) {
+      // The application is ending: end our loops and leave the request for the host's own loop.
+      if (mOptions.parentWindow == 0) mCloseRequested = true;
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      if (mGraphics) mGraphics->CancelModals();
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  // pugl's own per-frame work (its update events), without waiting again.
+  puglUpdate(gWorld, 0.0);
+}
+
+void EditorWindow::OsFlush() {}
+
+void EditorWindow::ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32_t) {
+  // Keys the editor does not use belong to the host (its shortcuts, transport keys): the window we are
+  // embedded in gets the key message it would have had without us.
+  if (mOptions.parentWindow == 0 || vk == 0) return;
+  HWND parent = reinterpret_cast<HWND>(mOptions.parentWindow);
+  const LPARAM lParam = static_cast<LPARAM>(1u | ((keycode & 0xFFu) << 16));
+  PostMessageW(parent, WM_KEYDOWN, static_cast<WPARAM>(vk), lParam);
+}
+
+bool EditorWindow::OpenURL(const std::string& url) {
+  // Only web addresses go to the shell: anything else could start an arbitrary handler.
+  if (!IsWebAddress(url)) return false;
+  const std::wstring wide = Widen(url);
+  if (wide.empty()) return false;
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+void EditorWindow::SetIcon() {
+  if (!mView) return;
+  HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
+  if (HICON big = MakeIcon(GetSystemMetrics(SM_CXICON))) SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (HICON little = MakeIcon(GetSystemMetrics(SM_CXSMICON))) {
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+  }
+}

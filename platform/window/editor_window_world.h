@@ -1,0 +1,17 @@
+#pragma once
+// What the editor window's shared code and its per-system parts (editor_window_<system>.cpp) share.
+
+#include <cstdint>
+
+#include "pugl/pugl.h"
+
+namespace editor_window_detail {
+
+// The process's one pugl world; null while no editor window is open.
+extern PuglWorld* gWorld;
+
+// The pugl timer an embedded window paints and ticks idle on where the host gives no run loop.
+inline constexpr std::uintptr_t kFrameTimerId = 1;
+inline constexpr double kFrameTimerPeriod = 0.02;  // seconds
+
+}  // namespace editor_window_detail
