@@ -1,5 +1,7 @@
 #include "platform/graphics/gl_api.h"
 
+#include <cstdint>
+
 #define TUBRIX_GL_DEFINE(type, name) type tubrix_##name = nullptr;
 TUBRIX_GL_ENTRY_POINTS(TUBRIX_GL_DEFINE)
 #undef TUBRIX_GL_DEFINE
@@ -7,8 +9,8 @@ TUBRIX_GL_ENTRY_POINTS(TUBRIX_GL_DEFINE)
 namespace {
 
 // wglGetProcAddress may answer 1, 2, 3 or -1 instead of null for a function the driver lacks.
-PROC Fetch(const char* name) {
-  PROC p = wglGetProcAddress(name);
+void* Fetch(const char* name) {
+  void* p = reinterpret_cast<void*>(wglGetProcAddress(name));
   const auto bits = reinterpret_cast<std::intptr_t>(p);
   return (bits >= -1 && bits <= 3) ? nullptr : p;
 }

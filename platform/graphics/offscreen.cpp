@@ -84,12 +84,16 @@ bool OffscreenContext::Render(IGraphics& g, std::vector<unsigned char>& rgba, in
   g.Draw();
   glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+  ReadFramebufferRgba(width, height, rgba);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (previous != mBackend.get()) g.AttachBackend(previous);
+  return true;
+}
+
+void ReadFramebufferRgba(int width, int height, std::vector<unsigned char>& rgba) {
   std::vector<unsigned char> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (previous != mBackend.get()) g.AttachBackend(previous);
-
   // OpenGL returns the bottom row first, with colours premultiplied by alpha.
   rgba.resize(raw.size());
   const std::size_t stride = static_cast<std::size_t>(width) * 4u;
@@ -106,7 +110,6 @@ bool OffscreenContext::Render(IGraphics& g, std::vector<unsigned char>& rgba, in
       dst[i + 3] = static_cast<unsigned char>(a);
     }
   }
-  return true;
 }
 
 bool RenderToPng(IGraphics& g, const std::string& path, std::string* error) {

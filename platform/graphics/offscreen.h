@@ -45,5 +45,9 @@ class OffscreenContext {
   int mHeight = 0;
 };
 
+// Reads the framebuffer bound for reading on the current context (width x height from its lower left):
+// straight-alpha RGBA, rows top to bottom.
+void ReadFramebufferRgba(int width, int height, std::vector<unsigned char>& rgba);
+
 // Renders g off-screen into a PNG file; false with a reason in error.
 bool RenderToPng(IGraphics& g, const std::string& path, std::string* error = nullptr);

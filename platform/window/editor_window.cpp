@@ -7,6 +7,7 @@
 
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/nanovg_backend.h"
+#include "platform/graphics/offscreen.h"
 #include "platform/plugin/plugin_base.h"
 #include "platform/window/desktop_dialogs.h"
 #include "platform/window/editor_window_world.h"
@@ -88,6 +89,7 @@ bool IsWebAddress(const std::string& url) {
 
 // One connection to the window system per process, shared by every editor window.
 PuglWorld* editor_window_detail::gWorld = nullptr;
+int editor_window_detail::gSystemModals = 0;
 
 std::unique_ptr<EditorWindow> EditorWindow::Open(IPlugAPIBase& plug, EditorWindowOptions options,
                                                  std::string* error) {
@@ -173,7 +175,7 @@ bool EditorWindow::Create(std::string* error) {
     puglSetSize(mView, static_cast<unsigned>(mGraphics->WindowWidth()), static_cast<unsigned>(mGraphics->WindowHeight()));
   }
   mGraphics->SetWindowHost(this);
-  mDialogs = std::make_unique<DesktopDialogs>(*mGraphics);
+  mDialogs = std::make_unique<DesktopDialogs>(*mGraphics, NativeWindow());
   mGraphics->SetDialogs(mDialogs.get());
   puglShow(mView);
   gWindows.push_back(this);
@@ -209,16 +211,20 @@ EditorWindow::~EditorWindow() {
 
 std::uintptr_t EditorWindow::NativeWindow() const { return mView ? puglGetNativeView(mView) : 0; }
 
-bool EditorWindow::CanCloseNow() const { return !mGraphics || mGraphics->ModalDepth() == 0; }
+bool EditorWindow::CanCloseNow() const {
+  return mEventDepth == 0 && (!mGraphics || mGraphics->ModalDepth() == 0);
+}
 
 PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
   auto* self = static_cast<EditorWindow*>(puglGetHandle(view));
   if (!self || !event) return PUGL_SUCCESS;
+  ++self->mEventDepth;
   try {
     self->OnEvent(*event);
   } catch (...) {
     // Nothing may unwind into the window system or the host.
   }
+  --self->mEventDepth;
   return PUGL_SUCCESS;
 }
 
@@ -322,9 +328,9 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     }
     case PUGL_TIMER:
-      // The window's own frame timer (embedded windows on systems whose hosts give no run loop). While
-      // one of our loops runs, it ticks instead.
-      if (event.timer.id == kFrameTimerId && gOwnLoops == 0) {
+      // The window's own frame timer (Windows: hosts give no run loop). While one of our loops runs, it
+      // ticks instead, unless a system dialog's loop holds it up.
+      if (event.timer.id == kFrameTimerId && (gOwnLoops == 0 || gSystemModals > 0)) {
         if (mOptions.idleTick) mOptions.idleTick();
         PaintIfNeeded();
       }
@@ -341,7 +347,8 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     }
     case PUGL_KEY_PRESS: {
-      const PuglKeyEvent& k = event.key;
+      PuglKeyEvent k = event.key;
+      OsKeyPosition(event.key, k.x, k.y);
       // Modifier keys only change other keys; alone they type nothing and reach no control.
       if ((k.key >= PUGL_KEY_SHIFT_L && k.key <= PUGL_KEY_SUPER_R) || k.key == PUGL_KEY_CAPS_LOCK ||
           k.key == PUGL_KEY_NUM_LOCK || k.key == PUGL_KEY_SCROLL_LOCK) {
@@ -359,7 +366,8 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     }
     case PUGL_KEY_RELEASE: {
-      const PuglKeyEvent& k = event.key;
+      PuglKeyEvent k = event.key;
+      OsKeyPosition(event.key, k.x, k.y);
       const int vk = VirtualKeyFromPuglKey(k.key);
       if (vk == 0 || vk == kVK_SHIFT || vk == kVK_CONTROL || vk == kVK_MENU || !mGraphics) break;
       const float s = mGraphics->GetTotalScale();
@@ -484,6 +492,18 @@ bool EditorWindow::RunModalStep() {
   return !mCloseRequested;
 }
 
+bool EditorWindow::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+  if (!mView || !mRealized || !mGraphics || !mBackend) return false;
+  width = mGraphics->WindowWidth();
+  height = mGraphics->WindowHeight();
+  if (width <= 0 || height <= 0 || puglEnterContext(mView) != PUGL_SUCCESS) return false;
+  mBackend->SetMainFramebuffer(0);
+  mGraphics->Draw();
+  ReadFramebufferRgba(width, height, rgba);
+  puglLeaveContext(mView);
+  return true;
+}
+
 void EditorWindow::SetWindowSize(int width, int height) {
   if (!mView || width <= 0 || height <= 0) return;
   puglSetSize(mView, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -504,9 +524,7 @@ void EditorWindow::SetCursor(ECursor cursor) {
 
 bool EditorWindow::SetClipboardText(const std::string& text) {
   if (!mView || !gWorld) return false;
-  const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
-  OsFlush();
-  return ok;
+  return OsSetClipboard(text);
 }
 
 bool EditorWindow::GetClipboardText(std::string& text) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/window_host.h"
 #include "pugl/pugl.h"
@@ -71,8 +72,13 @@ class EditorWindow final : public GraphicsWindowHost {
   // Runs for about `seconds` (tests).
   void RunFor(double seconds);
   bool CloseRequested() const { return mCloseRequested; }
-  // False while a menu, box or dialog is open: destroying the window then would pull it from under them.
+  // False while a menu, box or dialog is open, or while the window is handling one of its events:
+  // destroying the window then would pull it from under them.
   bool CanCloseNow() const;
+
+  // Paints the context now and reads the picture back from the window's own buffer (straight RGBA, rows
+  // top to bottom, window pixels). For tests, and where child windows' pixels reach no screen capture.
+  bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height);
 
   // The host resized the window it gave us (pixels); the context follows.
   void SetWindowSize(int width, int height);
@@ -87,6 +93,9 @@ class EditorWindow final : public GraphicsWindowHost {
   void ResizeWindow(int pixelWidth, int pixelHeight) override;
 
  private:
+  // The system's window procedure side (editor_window_<system>.cpp), where pugl needs help.
+  friend struct EditorWindowSystem;
+
   EditorWindow() = default;
   bool Create(std::string* error);
   static PuglStatus OnEventThunk(PuglView* view, const PuglEvent* event);
@@ -100,7 +109,9 @@ class EditorWindow final : public GraphicsWindowHost {
   void OsShown();                // the window is on screen (icon, own timer)
   void OsClosing();              // the window is about to go
   void OsWait(double seconds);   // handles pending events, waiting at most seconds for one
-  void OsFlush();                // makes a clipboard claim visible to other programs
+  bool OsSetClipboard(const std::string& text);
+  // Where the pointer is (window pixels) when key event k comes.
+  void OsKeyPosition(const PuglKeyEvent& k, double& x, double& y) const;
   // A key the editor did not use goes to the host's window (vk: virtual key, keycode: the system's code).
   void ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
@@ -118,6 +129,7 @@ class EditorWindow final : public GraphicsWindowHost {
   bool mNeedsPaint = true;
   double mNextTick = 0.0;
   int mOwnLoopDepth = 0;
+  int mEventDepth = 0;
 
   // Mouse state
   bool mLeftHeld = false;

@@ -1,14 +1,18 @@
 // The editor window's Windows side. An embedded window lives on the host's UI thread and is driven by
 // the host's message loop through its own window messages: a 20 ms timer of its own paints and ticks
-// idle (Windows hosts lend no run loop). Our own nested loops (menus, boxes, dialogs, the program's
+// idle (Windows hosts lend no run loop). The program's top-level window has the same timer, for the
+// time a system dialog's loop holds up our own. Our own nested loops (menus, boxes, dialogs, the program's
 // loop) dispatch every message of the thread, so the host's windows keep painting meanwhile.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/graphics_resources.h"
+#include "platform/graphics/igraphics.h"
 #include "platform/system/embedded_resources.h"
 #include "platform/window/editor_window.h"
 #include "platform/window/editor_window_world.h"
@@ -73,20 +77,104 @@ HICON MakeIcon(int size) {
   return icon;
 }
 
+constexpr wchar_t kPrintProp[] = L"TubrixEditorWindow";
+constexpr wchar_t kProcProp[] = L"TubrixPuglProc";
+constexpr wchar_t kSurrogateProp[] = L"TubrixHighSurrogate";
+
+// A picture of the window for whoever asks (PrintWindow, WM_PRINTCLIENT): its pixels are in its own GL
+// buffer, which GDI cannot see.
+void PrintInto(HDC dc, const std::vector<unsigned char>& rgba, int width, int height) {
+  std::vector<unsigned char> bgra(rgba.size());
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    bgra[i] = rgba[i + 2];
+    bgra[i + 1] = rgba[i + 1];
+    bgra[i + 2] = rgba[i];
+    bgra[i + 3] = rgba[i + 3];
+  }
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), bgra.data(), &bi, DIB_RGB_COLORS);
+}
+
 }  // namespace
+
+struct EditorWindowSystem {
+  static void TypedUnit(EditorWindow& window, HWND hwnd, wchar_t unit, LPARAM lParam) {
+    wchar_t pair[2] = {unit, 0};
+    int units = 1;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      SetPropW(hwnd, kSurrogateProp, reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(unit)));
+      return;  // the low half follows in the next WM_CHAR
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+      const auto high = static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(RemovePropW(hwnd, kSurrogateProp)));
+      if (high == 0) return;
+      pair[0] = high;
+      pair[1] = unit;
+      units = 2;
+    } else {
+      RemovePropW(hwnd, kSurrogateProp);
+    }
+    PuglEvent event{};
+    event.text.type = PUGL_TEXT;
+    event.text.time = GetMessageTime() / 1e3;
+    event.text.keycode = static_cast<std::uint32_t>((lParam >> 16) & 0xFF);
+    event.text.character = units == 2 ? 0x10000u + ((static_cast<std::uint32_t>(pair[0]) - 0xD800u) << 10) +
+                                            (static_cast<std::uint32_t>(pair[1]) - 0xDC00u)
+                                      : static_cast<std::uint32_t>(unit);
+    WideCharToMultiByte(CP_UTF8, 0, pair, units, event.text.string, sizeof(event.text.string) - 1, nullptr, nullptr);
+    EditorWindow::OnEventThunk(window.mView, &event);
+  }
+
+  // In front of pugl's window procedure, as a Unicode procedure: pugl's window class is an ANSI one, so
+  // its own WM_CHAR would arrive in the ANSI code page and lose every character outside it. Typed
+  // characters are taken here as UTF-16 (surrogate pairs joined) and handed on as text events; the print
+  // messages get the window's picture.
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* original = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kProcProp));
+    auto* self = static_cast<EditorWindow*>(GetPropW(hwnd, kPrintProp));
+    if (self && (msg == WM_PRINTCLIENT || msg == WM_PRINT)) {
+      std::vector<unsigned char> rgba;
+      int width = 0, height = 0;
+      try {
+        if (self->ReadPixels(rgba, width, height)) PrintInto(reinterpret_cast<HDC>(wParam), rgba, width, height);
+      } catch (...) {
+      }
+      return 0;
+    }
+    if (self && msg == WM_CHAR) {
+      TypedUnit(*self, hwnd, static_cast<wchar_t>(wParam & 0xFFFFu), lParam);
+      return 0;
+    }
+    return original ? CallWindowProcW(original, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+};
 
 int EditorWindow::ConnectionFd() const { return -1; }
 
 void EditorWindow::OsShown() {
-  if (mOptions.parentWindow == 0) {
-    SetIcon();
-    return;
-  }
+  if (mOptions.parentWindow == 0) SetIcon();
   puglStartTimer(mView, kFrameTimerId, kFrameTimerPeriod);
+  HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
+  SetPropW(hwnd, kPrintProp, this);
+  SetPropW(hwnd, kProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC)));
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorWindowSystem::Proc));
 }
 
 void EditorWindow::OsClosing() {
-  if (mView && mOptions.parentWindow != 0) puglStopTimer(mView, kFrameTimerId);
+  if (!mView) return;
+  puglStopTimer(mView, kFrameTimerId);
+  HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
+  if (HANDLE original = GetPropW(hwnd, kProcProp)) SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  RemovePropW(hwnd, kProcProp);
+  RemovePropW(hwnd, kPrintProp);
+  RemovePropW(hwnd, kSurrogateProp);
   if (mView && mOptions.parentWindow == 0) {
     HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
     for (WPARAM which : {static_cast<WPARAM>(ICON_BIG), static_cast<WPARAM>(ICON_SMALL)}) {
@@ -116,7 +204,37 @@ void EditorWindow::OsWait(double seconds) {
   puglUpdate(gWorld, 0.0);
 }
 
-void EditorWindow::OsFlush() {}
+bool EditorWindow::OsSetClipboard(const std::string& text) {
+  // CF_UNICODETEXT, NUL-terminated, after taking the clipboard over (EmptyClipboard makes us its owner).
+  const std::wstring wide = Widen(text);
+  if (!text.empty() && wide.empty()) return false;  // not valid UTF-8
+  HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
+  if (!OpenClipboard(hwnd)) return false;
+  bool ok = false;
+  if (EmptyClipboard()) {
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t))) {
+      if (auto* dst = static_cast<wchar_t*>(GlobalLock(memory))) {
+        std::copy(wide.begin(), wide.end(), dst);
+        dst[wide.size()] = L'\0';
+        GlobalUnlock(memory);
+        ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+      }
+      if (!ok) GlobalFree(memory);  // on success the clipboard owns it
+    }
+  }
+  CloseClipboard();
+  return ok;
+}
+
+
+void EditorWindow::OsKeyPosition(const PuglKeyEvent&, double& x, double& y) const {
+  // Key messages carry no position: where the pointer is now, in the window's pixels.
+  POINT pt{0, 0};
+  GetCursorPos(&pt);
+  ScreenToClient(reinterpret_cast<HWND>(puglGetNativeView(mView)), &pt);
+  x = pt.x;
+  y = pt.y;
+}
 
 void EditorWindow::ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32_t) {
   // Keys the editor does not use belong to the host (its shortcuts, transport keys): the window we are

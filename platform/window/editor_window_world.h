@@ -10,6 +10,10 @@ namespace editor_window_detail {
 // The process's one pugl world; null while no editor window is open.
 extern PuglWorld* gWorld;
 
+// System dialogs (Windows' common item dialogs) running their own modal loop now: our loops are blocked
+// under them, so the windows' own timers tick meanwhile.
+extern int gSystemModals;
+
 // The pugl timer an embedded window paints and ticks idle on where the host gives no run loop.
 inline constexpr std::uintptr_t kFrameTimerId = 1;
 inline constexpr double kFrameTimerPeriod = 0.02;  // seconds

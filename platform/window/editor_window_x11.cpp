@@ -29,10 +29,16 @@ void EditorWindow::OsClosing() {}
 
 void EditorWindow::OsWait(double seconds) { puglUpdate(gWorld, seconds); }
 
-void EditorWindow::OsFlush() {
+bool EditorWindow::OsSetClipboard(const std::string& text) {
+  const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
   // Other programs ask the X server who owns the clipboard: the claim must reach it now.
-  if (!gWorld) return;
   if (auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld))) XFlush(display);
+  return ok;
+}
+
+void EditorWindow::OsKeyPosition(const PuglKeyEvent& k, double& x, double& y) const {
+  x = k.x;
+  y = k.y;
 }
 
 void EditorWindow::ForwardKeyToParent(int, std::uint32_t keycode, std::uint32_t mods) {
