@@ -12,6 +12,7 @@
 #include "design/design_json.h"
 #include "platform/system/embedded_resources.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/utf8_path.h"
 
 using nlohmann::json;
 
@@ -37,11 +38,11 @@ bool LoadDesignFile(const std::string& path, Design& out, std::string& error)
     namespace fs = std::filesystem;
     // Only regular files: a folder would throw from inside the parser and a FIFO would block the caller.
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(path), ec);
+    const fs::file_status status = fs::status(PathFromUtf8(path), ec);
     if (ec || !fs::is_regular_file(status))
         return Fail(error, "Could not open design file");
 
-    std::ifstream stream(path, std::ios::binary);
+    std::ifstream stream(PathFromUtf8(path), std::ios::binary);
     if (stream.fail())
         return Fail(error, "Could not open design file");
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "design/design_file.h"
+#include "platform/system/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ bool IsValidUtf8(const std::string& text)
 
 std::string LowerAsciiExtension(const fs::path& fileName)
 {
-    std::string extension = fileName.extension().string();
+    std::string extension = Utf8FromPath(fileName.extension());
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -106,7 +107,7 @@ int CompareBytes(const std::string& a, const std::string& b, bool fold)
 void ListFolder(const std::string& folder, std::vector<PresetEntry>& entries, bool& opened)
 {
     std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), ec);
+    fs::directory_iterator it(PathFromUtf8(folder), ec);
     if (ec)
         return;
     opened = true;
@@ -123,14 +124,14 @@ void ListFolder(const std::string& folder, std::vector<PresetEntry>& entries, bo
         const fs::path fileName = entry.path().filename();
         if (LowerAsciiExtension(fileName) != ".tbx")
             continue;
-        const std::string path = entry.path().string();
+        const std::string path = Utf8FromPath(entry.path());
         if (!IsValidUtf8(path))
             continue;
         Design design;
         std::string error;
         if (!LoadDesignFile(path, design, error))
             continue;
-        entries.emplace_back(path, design.name.empty() ? fileName.stem().string() : design.name);
+        entries.emplace_back(path, design.name.empty() ? Utf8FromPath(fileName.stem()) : design.name);
     }
 }
 

@@ -5,25 +5,34 @@
 #include "design/design_file.h"
 #include "platform/system/module_path.h"
 #include "platform/system/user_folders.h"
+#include "platform/system/utf8_path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// '/' everywhere, and the system's own separator ('\\' on Windows).
+bool IsSeparator(char c)
+{
+    return c == '/' || c == static_cast<char>(fs::path::preferred_separator);
+}
+
 std::string LastComponent(const std::string& folder)
 {
     std::string trimmed = folder;
-    while (!trimmed.empty() && trimmed.back() == '/')
+    while (!trimmed.empty() && IsSeparator(trimmed.back()))
         trimmed.pop_back();
-    const std::size_t slash = trimmed.find_last_of('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    std::size_t start = trimmed.size();
+    while (start > 0 && !IsSeparator(trimmed[start - 1]))
+        --start;
+    return trimmed.substr(start);
 }
 
 std::string Join(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
         return name;
-    return (fs::path(folder) / name).string();
+    return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name));
 }
 
 } // namespace
@@ -59,11 +68,11 @@ std::string DefaultDesignPath(const std::string& factoryFolder)
 {
     if (!factoryFolder.empty())
     {
-        const fs::path candidate = fs::path(factoryFolder) / "Default.tbx";
+        const fs::path candidate = PathFromUtf8(factoryFolder) / "Default.tbx";
         std::error_code ec;
         const fs::file_status status = fs::symlink_status(candidate, ec);
         if (!ec && fs::is_regular_file(status))
-            return candidate.string();
+            return Utf8FromPath(candidate);
     }
     return kFactoryDefaultAddress;
 }

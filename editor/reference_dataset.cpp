@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <locale.h>
 #include <memory>
 #include <numeric>
 #include <sstream>
 #include <system_error>
+
+#include "platform/system/c_locale_numbers.h"
+#include "platform/system/utf8_path.h"
 
 namespace
 {
@@ -42,11 +44,8 @@ bool IsSpace(char c)
 // for a double, which still has a value (infinity or a denormal/zero) that the finiteness rule judges.
 double OutOfRangeValue(const char* begin, const char* end)
 {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     const std::string token(begin, end);
-    if (cLocale == static_cast<locale_t>(0))
-        return HUGE_VAL;
-    return strtod_l(token.c_str(), nullptr, cLocale);
+    return CLocaleStrtod(token.c_str(), nullptr);
 }
 
 // Reads one number in decimal notation (optional sign, digits with an optional point, optional exponent;
@@ -226,7 +225,7 @@ bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
 bool ParseReferenceDataset(const std::string& path, ReferenceDataset& dataset, std::string& error)
 {
     std::error_code ec;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = PathFromUtf8(path);
     if (path.empty() || std::filesystem::is_directory(file, ec))
     {
         error = kOpenFailed;

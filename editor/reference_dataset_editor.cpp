@@ -6,16 +6,17 @@
 #include "editor/plot_dataset_export.h"
 #include "editor/reference_dataset.h"
 #include "editor/tubrix_gui_control.h"
+#include "platform/system/utf8_path.h"
 
 void TubrixGUIControl::OnReferenceDatasetChosen(PlotId plot, const WDL_String& fileName, const WDL_String& folder)
 {
     const int p = PlotIndex(plot);
     if (p < 0 || p >= kPlotCount || fileName.Empty())
         return;
-    const std::filesystem::path name(fileName.Str());
+    const std::filesystem::path name = PathFromUtf8(fileName.Str());
     std::string path = fileName.Str();
     if (!name.is_absolute() && !folder.Empty())
-        path = (std::filesystem::path(folder.Str()) / name).string();
+        path = Utf8FromPath(PathFromUtf8(folder.Str()) / name);
 
     ReferenceDataset loaded;
     std::string error;

@@ -3,6 +3,7 @@
 #include "platform/dialogs/graphics_dialogs.h"
 #include "plugin/design_handling.h"
 #include "plugin/tubrix.h"
+#include "platform/system/utf8_path.h"
 
 namespace
 {
@@ -22,10 +23,10 @@ bool IsInFolder(const std::string& path, const std::string& folder)
         return false;
     try
     {
-        const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+        const std::filesystem::path file = PathFromUtf8(path).lexically_normal();
         if (!file.has_filename())
             return false;
-        return NormalFolder(file.parent_path()) == NormalFolder(std::filesystem::path(folder));
+        return NormalFolder(file.parent_path()) == NormalFolder(PathFromUtf8(folder));
     }
     catch (...)
     {
@@ -37,7 +38,7 @@ bool SameNormalPath(const std::string& a, const std::string& b)
 {
     try
     {
-        return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+        return PathFromUtf8(a).lexically_normal() == PathFromUtf8(b).lexically_normal();
     }
     catch (...)
     {

@@ -11,6 +11,7 @@
 #include "design/user_control_script.h"
 #include "plugin/fit_player_control_values.h"
 #include "plugin/tubrix.h"
+#include "platform/system/utf8_path.h"
 
 bool IsUsableSavePath(const std::string& path)
 {
@@ -22,7 +23,7 @@ bool IsUsableSavePath(const std::string& path)
         return false;
     try
     {
-        return std::filesystem::path(path).is_absolute();
+        return PathFromUtf8(path).is_absolute();
     }
     catch (...)
     {
@@ -156,7 +157,7 @@ void Tubrix::OnRestoreState()
         activePresetPath.clear();
         const std::string& folder = instance.activePresetFactory ? factoryFolder : userFolder;
         if (IsPlainFileName(instance.activePresetFilename) && !folder.empty())
-            activePresetPath = (std::filesystem::path(folder) / instance.activePresetFilename).string();
+            activePresetPath = Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(instance.activePresetFilename));
 
         ScanPresetCollection(presetCollection, factoryFolder, userFolder, presetEntries);
         presetIndex = 0;

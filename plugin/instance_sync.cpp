@@ -7,12 +7,13 @@
 #include "design/design_json.h"
 #include "plugin/design_handling_editor.h"
 #include "plugin/tubrix.h"
+#include "platform/system/utf8_path.h"
 
 std::string PathLeafName(const std::string& path)
 {
     if (path.empty())
         return {};
-    return std::filesystem::path(path).filename().string();
+    return Utf8FromPath(PathFromUtf8(path).filename());
 }
 
 std::string ShownDesignFileName(const std::string& currentDesignPath)
@@ -93,7 +94,7 @@ void Tubrix::SyncInstanceState()
 
     const std::string& folder = presetCollection == PresetCollection::User ? userFolder : factoryFolder;
     std::error_code ec;
-    presetFolderExists = !folder.empty() && std::filesystem::is_directory(std::filesystem::path(folder), ec);
+    presetFolderExists = !folder.empty() && std::filesystem::is_directory(PathFromUtf8(folder), ec);
 
     PushPresetBrowserView(*editor, MakePresetBrowserView(presetEntries, presetCollection, activePresetIsFactory,
                                                          activePresetPath, dirty, presetFolderExists,

@@ -11,6 +11,7 @@
 #include "platform/system/file_replace.h"
 #include "platform/folders/user_data_folder.h"
 #include "plugin/update_check.h"
+#include "platform/system/utf8_path.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ std::string GetSettingsFilePath()
     const std::string folder = GetLocalAppDataFolder();
     if (folder.empty())
         return {};
-    return (std::filesystem::path(folder) / PluginSettings::kFileName).string();
+    return Utf8FromPath(PathFromUtf8(folder) / PluginSettings::kFileName);
 }
 
 void ApplySettingsJson(const nlohmann::json& doc)
@@ -82,9 +83,9 @@ void LoadSettings()
             return;
         // Only a regular file: a FIFO would block the host's thread, a folder cannot be read.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+        if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec))
             return;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(PathFromUtf8(path), std::ios::binary);
         if (!in)
             return;
         const nlohmann::json doc = nlohmann::json::parse(in);
@@ -117,7 +118,7 @@ void SaveSettings()
         const std::string path = GetSettingsFilePath();
         if (path.empty())
             return;
-        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
         if (!CreateFolders(folder))
             return;
         // Through a temporary file renamed over the old one: a crash or a full disk never leaves a

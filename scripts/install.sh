@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every system package the build and the tests need. Safe to run again.
 # Package names live in scripts/packages/*.txt, one a line ('#' starts a comment).
+#   scripts/install.sh                  every list
+#   scripts/install.sh windows.txt ...  only the lists named (a name in scripts/packages/, or a path)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -8,7 +10,16 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-mapfile -t packages < <(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=()
+for list in "$@"; do
+  case "$list" in
+    */*) lists+=("$list") ;;
+    *) lists+=("$here/packages/$list") ;;
+  esac
+done
+if [ "${#lists[@]}" -eq 0 ]; then lists=("$here"/packages/*.txt); fi
+
+mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "platform/dialogs/scripted_dialogs.h"
+#include "platform/system/utf8_path.h"
 
 #include <filesystem>
 #include <system_error>
@@ -60,14 +61,14 @@ void ScriptedDialogs::PromptForFile(const std::string& fileName, const std::stri
         if (action == EFileAction::Save)
         {
             chosen = WithSaveExtension(answer.path, extension);
-            if (std::filesystem::exists(std::filesystem::path(chosen), ec))
+            if (std::filesystem::exists(PathFromUtf8(chosen), ec))
             {
                 call.askedToReplace = true;
                 if (!answer.replaceExisting)
                     chosen.clear();
             }
         }
-        else if (std::filesystem::is_regular_file(std::filesystem::path(answer.path), ec))
+        else if (std::filesystem::is_regular_file(PathFromUtf8(answer.path), ec))
             chosen = answer.path;
     }
 

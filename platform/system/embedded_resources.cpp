@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-extern const unsigned char tubrix_resource_default_preset[];
-extern const std::size_t tubrix_resource_default_preset_size;
+#include "platform/system/embedded_builtin.h"
 
 namespace {
 
@@ -27,13 +26,6 @@ Registry& TheRegistry()
     return registry;
 }
 
-EmbeddedResource FindBuiltIn(std::string_view name)
-{
-    if (name == "TUBRIX_DEFAULT_PRESET")
-        return {tubrix_resource_default_preset, tubrix_resource_default_preset_size};
-    return {};
-}
-
 } // namespace
 
 EmbeddedResource FindEmbeddedResource(std::string_view name)
@@ -45,7 +37,7 @@ EmbeddedResource FindEmbeddedResource(std::string_view name)
             if (entry.name == name)
                 return entry.resource;
     }
-    return FindBuiltIn(name);
+    return FindBuiltInResource(name);
 }
 
 void RegisterEmbeddedResource(std::string_view name, const unsigned char* data, std::size_t size)

@@ -19,8 +19,11 @@
 #include "travesty/host.h"
 #include "travesty/view.h"
 
-// The three module entry points are the only symbols the bundle's library shows the host.
+// The three module entry points are the only symbols the bundle's library shows the host. The Windows
+// build defines this as a dllexport (platform/vst3/CMakeLists.txt).
+#ifndef TUBRIX_VST3_EXPORT
 #define TUBRIX_VST3_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace tubrix::vst3
 {

@@ -3,7 +3,7 @@
 // stand-alone program) or a child of a host's window (the VST3 editor: an X11 window on Linux, an HWND
 // on Windows). It shows one IGraphics, turns the window system's events into the context's input calls,
 // repaints on a 20 ms frame when a control asked for it, and provides clipboard, cursor, URL opening,
-// dialogs and the nested loops of modal UI. What differs per system lives in editor_window_<system>.cpp.
+// dialogs and the nested loops of modal UI. What differs per system lives in editor_window_os[_win].cpp.
 
 #include <cstdint>
 #include <functional>
@@ -93,7 +93,7 @@ class EditorWindow final : public GraphicsWindowHost {
   void ResizeWindow(int pixelWidth, int pixelHeight) override;
 
  private:
-  // The system's window procedure side (editor_window_<system>.cpp), where pugl needs help.
+  // The system's window procedure, where pugl needs help (Windows).
   friend struct EditorWindowSystem;
 
   EditorWindow() = default;
@@ -105,7 +105,7 @@ class EditorWindow final : public GraphicsWindowHost {
   void DispatchKey(int vk, const char* utf8, std::uint32_t mods, double x, double y, std::uint32_t keycode);
   void FlushPendingKey();
 
-  // The system's side (editor_window_<system>.cpp).
+  // The system's side (editor_window_os.cpp on Linux, editor_window_os_win.cpp on Windows).
   void OsShown();                // the window is on screen (icon, own timer)
   void OsClosing();              // the window is about to go
   void OsWait(double seconds);   // handles pending events, waiting at most seconds for one

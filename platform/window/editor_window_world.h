@@ -1,5 +1,6 @@
 #pragma once
-// What the editor window's shared code and its per-system parts (editor_window_<system>.cpp) share.
+// What the editor window's shared code and its per-system parts (editor_window_os.cpp on Linux,
+// editor_window_os_win.cpp on Windows) share.
 
 #include <cstdint>
 

@@ -7,16 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder
 {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tubrix-design-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        path_ = MakeScratchFolder("tubrix-design-").string();
     }
     ~TempFolder()
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/design_defaults.h"
+#include "tests/support/scratch_folder.h"
 #include "design/design_file.h"
 #include "editor/level_meter_control.h"
 #include "editor/theme_palette.h"
@@ -27,9 +28,7 @@ protected:
     void SetUp() override
     {
         ApplyTheme(false);
-        std::string pattern = (std::filesystem::temp_directory_path() / "tubrix-editor-core-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = MakeScratchFolder("tubrix-editor-core-");
         std::filesystem::create_directories(root / "user");
         std::filesystem::create_directories(root / "factory");
         SetUserDocumentsDirectoryOverride((root / "documents").string());

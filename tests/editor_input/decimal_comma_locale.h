@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_environment.h"
+
 class DecimalCommaLocale
 {
 public:
@@ -22,7 +24,7 @@ public:
         const char* path = std::getenv("LOCPATH");
         hadLocPath = path != nullptr;
         savedLocPath = path ? path : "";
-        ::setenv("LOCPATH", folder.c_str(), 1);
+        SetTestEnvironment("LOCPATH", folder);
         const char* current = std::setlocale(LC_ALL, nullptr);
         savedLocale = current ? current : "C";
         active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -32,9 +34,9 @@ public:
     {
         std::setlocale(LC_ALL, savedLocale.c_str());
         if (hadLocPath)
-            ::setenv("LOCPATH", savedLocPath.c_str(), 1);
+            SetTestEnvironment("LOCPATH", savedLocPath);
         else
-            ::unsetenv("LOCPATH");
+            UnsetTestEnvironment("LOCPATH");
     }
 
     DecimalCommaLocale(const DecimalCommaLocale&) = delete;

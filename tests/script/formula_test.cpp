@@ -1,4 +1,5 @@
 #include "design/formula.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -278,16 +279,16 @@ TEST(Formula, ReadsNumbersInTheCLocaleWhateverTheProcessLocale)
     const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8"))
         GTEST_SKIP() << "localedef could not build a German locale";
-    setenv("LOCPATH", dir.c_str(), 1);
+    SetTestEnvironment("LOCPATH", dir.string());
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        unsetenv("LOCPATH");
+        UnsetTestEnvironment("LOCPATH");
         GTEST_SKIP() << "the German locale could not be set";
     }
     const double viaProcessLocale = std::strtod("1,5", nullptr);
     const Outcome dot = Evaluate("1.5 + 0x1.8p0");
     const Outcome comma = Evaluate("1,5");
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    UnsetTestEnvironment("LOCPATH");
 
     ASSERT_EQ(viaProcessLocale, 1.5) << "the process locale did not take effect";
     ASSERT_TRUE(dot.ok) << dot.message;

@@ -7,15 +7,15 @@
 #include <string>
 #include <system_error>
 
+#include "tests/support/scratch_folder.h"
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder
 {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tubrix-services-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            root = pattern;
+        root = MakeScratchFolder("tubrix-services-");
     }
     ~TempFolder()
     {

@@ -10,6 +10,7 @@
 #include "plugin/update_check.h"
 #include "plugin/update_check_config.h"
 #include "temp_folder.h"
+#include "tests/support/test_environment.h"
 
 namespace
 {
@@ -133,14 +134,11 @@ TEST_F(UpdateNotice, NotDueBeforeTheCheckIsDone)
 
 TEST(UpdateNoticeDate, LocalDateIsYearMonthDay)
 {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    SetTestEnvironment("TZ", "UTC");
     EXPECT_EQ(LocalDateText(0), "1970-01-01");
     EXPECT_EQ(LocalDateText(1700000000), "2023-11-14"); // 22:13:20 UTC
-    ::setenv("TZ", "UTC-10", 1); // ten hours east of UTC: already the next day
-    ::tzset();
+    SetTestEnvironment("TZ", "UTC-10"); // ten hours east of UTC: already the next day
     EXPECT_EQ(LocalDateText(1700000000), "2023-11-15");
-    ::unsetenv("TZ");
-    ::tzset();
+    UnsetTestEnvironment("TZ");
 }
 } // namespace

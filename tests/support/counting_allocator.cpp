@@ -1,5 +1,6 @@
 #include "tests/support/counting_allocator.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -17,15 +18,27 @@ void* Allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+// Over-aligned blocks come from malloc too (std::aligned_alloc is missing from Windows' C library): the
+// block is over-allocated, and the pointer malloc gave sits just before the aligned address.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
     if (tArmed)
         ++tCount;
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = ((size ? size : 1) + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, rounded))
-        return p;
-    throw std::bad_alloc();
+    const std::size_t a = static_cast<std::size_t>(alignment) < sizeof(void*) ? sizeof(void*)
+                                                                              : static_cast<std::size_t>(alignment);
+    void* raw = std::malloc((size ? size : 1) + a + sizeof(void*));
+    if (!raw)
+        throw std::bad_alloc();
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void* aligned = reinterpret_cast<void*>((start + a - 1) / a * a);
+    static_cast<void**>(aligned)[-1] = raw;
+    return aligned;
+}
+
+void FreeAligned(void* p)
+{
+    if (p)
+        std::free(static_cast<void**>(p)[-1]);
 }
 } // namespace
 
@@ -106,17 +119,17 @@ void operator delete[](void* p, std::size_t) noexcept
 }
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    FreeAligned(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    std::free(p);
+    FreeAligned(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    FreeAligned(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free(p);
+    FreeAligned(p);
 }

@@ -192,11 +192,14 @@ TEST(Vst3Wrapper, SetupRefusesNonsenseAndResetsThePlugin)
         int32_t size;
         v3_result result;
     };
+    // With the COM flavour of the interfaces (Windows) the result codes are HRESULTs, beyond int's range
+    // as enumerators.
+    constexpr v3_result kInvalidArg = static_cast<v3_result>(V3_INVALID_ARG);
     const Case cases[] = {
         {44100, 64, V3_SAMPLE_32, V3_OK},     {48000, 4096, V3_SAMPLE_64, V3_OK},
-        {96000, 64, V3_SAMPLE_64, V3_OK},     {0, 64, V3_SAMPLE_32, V3_INVALID_ARG},
-        {-44100, 64, V3_SAMPLE_32, V3_INVALID_ARG}, {NAN, 64, V3_SAMPLE_32, V3_INVALID_ARG},
-        {48000, 0, V3_SAMPLE_32, V3_INVALID_ARG},   {48000, 64, 7, V3_INVALID_ARG},
+        {96000, 64, V3_SAMPLE_64, V3_OK},     {0, 64, V3_SAMPLE_32, kInvalidArg},
+        {-44100, 64, V3_SAMPLE_32, kInvalidArg}, {NAN, 64, V3_SAMPLE_32, kInvalidArg},
+        {48000, 0, V3_SAMPLE_32, kInvalidArg},   {48000, 64, 7, kInvalidArg},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,5 @@
-// The editor window's X11 side: the connection's descriptor for host run loops, keys handed to the host's
-// window, the clipboard claim, the desktop's URL opener and the top-level window's icon.
+// The editor window's Linux (X11) side: the connection's descriptor for host run loops, keys handed to the
+// host's window, the clipboard claim, the desktop's URL opener and the top-level window's icon.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -1,0 +1,32 @@
+# cmake -DLIBRARY=<path> -DOBJDUMP=<objdump> -P check_exports_win.cmake: fails unless the DLL's export
+# table holds exactly ExitDll, GetPluginFactory and InitDll, and it imports from Windows' own DLLs only.
+execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIBRARY}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${out}")
+string(REGEX MATCHALL "\\] [A-Za-z_][A-Za-z0-9_@]*" entries "${table}")
+set(names)
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^\\] " "" name "${entry}")
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "ExitDll;GetPluginFactory;InitDll")
+  message(FATAL_ERROR "${LIBRARY} exports: ${names}")
+endif()
+# Windows' own libraries; anything else (libstdc++-6.dll, libwinpthread-1.dll, ...) would have to be
+# shipped beside the plug-in.
+set(system_dlls KERNEL32.dll USER32.dll GDI32.dll SHELL32.dll OLE32.dll ADVAPI32.dll WINHTTP.dll CRYPT32.dll
+    msvcrt.dll OPENGL32.dll COMDLG32.dll SHLWAPI.dll WS2_32.dll)
+string(TOUPPER "${system_dlls}" system_dlls)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${out}")
+foreach(import IN LISTS imports)
+  string(REGEX REPLACE "^DLL Name: " "" dll "${import}")
+  string(STRIP "${dll}" dll)
+  string(TOUPPER "${dll}" upper)
+  if(NOT upper IN_LIST system_dlls)
+    message(FATAL_ERROR "${LIBRARY} needs ${dll}, which is not part of Windows")
+  endif()
+endforeach()
+message(STATUS "exports: ${names}; imports: ${imports}")
