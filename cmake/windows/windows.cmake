@@ -6,8 +6,7 @@
 list(APPEND TUBRIX_FOLDERS_NOT_BUILT
   platform/app
   tests/app
-  tests/ardour
-  tests/graphics)
+  tests/ardour)
 
 # mingw declares the POSIX localtime_r and gmtime_r (on localtime_s and gmtime_s) under this switch.
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
