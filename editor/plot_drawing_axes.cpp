@@ -30,13 +30,44 @@ double Column(const PlotPoint& p)
 
 } // namespace
 
+namespace
+{
+// 10^e, exact for |e| <= 22 (every such power is a double, and 1/10^n rounds once), so the steps do not
+// hang on the last bit of the C library's pow.
+double PowerOfTen(int e)
+{
+    if (e < -22 || e > 22)
+        return std::pow(10.0, e);
+    double p = 1.0;
+    for (int i = 0; i < (e < 0 ? -e : e); ++i)
+        p *= 10.0;
+    return e < 0 ? 1.0 / p : p;
+}
+
+// The largest power of ten not above raw (raw finite and positive); a log10 that is one off at a power of
+// ten is corrected.
+double PowerOfTenAtOrBelow(double raw)
+{
+    const double logarithm = std::floor(std::log10(raw));
+    if (!std::isfinite(logarithm))
+        return std::pow(10.0, logarithm);
+    int e = static_cast<int>(logarithm);
+    double p = PowerOfTen(e);
+    if (p > raw)
+        p = PowerOfTen(--e);
+    else if (PowerOfTen(e + 1) <= raw)
+        p = PowerOfTen(++e);
+    return p;
+}
+} // namespace
+
 double NiceTickStep(double raw)
 {
     if (!(raw > 0.0))
         return 1.0;
     if (std::isinf(raw))
         return raw;
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double p = PowerOfTenAtOrBelow(raw);
     if (!(p > 0.0) || !std::isfinite(p))
         return raw;
     const double ratio = raw / p;

@@ -12,6 +12,7 @@
 #include "plugin/fit_player_control_values.h"
 #include "plugin/tubrix.h"
 #include "platform/system/utf8_path.h"
+#include "platform/system/native_path.h"
 
 bool IsUsableSavePath(const std::string& path)
 {
@@ -19,16 +20,7 @@ bool IsUsableSavePath(const std::string& path)
         return false;
     if (path.rfind("tubrix-resource:", 0) == 0)
         return false;
-    if (path.find('\\') != std::string::npos)
-        return false;
-    try
-    {
-        return PathFromUtf8(path).is_absolute();
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return IsNativeAbsolutePath(path);
 }
 
 bool IsPlainFileName(const std::string& name)

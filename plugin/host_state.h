@@ -19,8 +19,8 @@ struct StateChunkHeader
 };
 
 // A restored path may come from a project made on another machine. A design path is used as a save
-// target only when it is an absolute file path here; the resource address and relative or foreign
-// (drive-letter, backslash) paths count as no path.
+// target only when it is an absolute file path here; the resource address and relative or foreign paths
+// (drive-letter or backslash paths on Linux, paths without a drive on Windows) count as no path.
 bool IsUsableSavePath(const std::string& path);
 
 // A restored active-preset name is accepted only as a plain file name: not empty, no separator, not

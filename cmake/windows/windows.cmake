@@ -67,8 +67,39 @@ if(TUBRIX_BUILD_TESTS)
   set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine_session)
   set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine_session)
 
+  # Test cases of the shared suites that do not hold on Windows, each for its stated reason; the
+  # Windows-only tests (the *_win.cpp test files) cover the same behaviour with this system's paths.
+  set(TUBRIX_TESTS_NOT_ON_WINDOWS
+    # They state Linux paths ("/opt/x/...", "folder/name") as the expected text, or keep files whose
+    # names differ only in letter case apart; Windows joins with '\', reads a backslash as a separator,
+    # and its file names ignore letter case.
+    FactoryPresetDirectory.FollowsTheInstallationLayout
+    PresetScan.FactoryFolderListsDesignFilesAndTheEmbeddedDesign
+    PresetScan.EmptyDesignNameFallsBackToTheFileName
+    PresetScan.DefaultFileInTheFactoryFolderSitsBesideTheEmbeddedEntry
+    PresetScan.EqualNamesInFilesAreOrderedByPath
+    HostState.ActivePresetComesBackOnlyAsAPlainNameInAKnownFolder
+    SavePathRules.RestoredPathsUsableAsSaveTargets
+    PresetFolders.IsInFolderComparesNormalisedPaths
+    ScriptedDialogs.FileDialogsKeepTheOpenAndSaveRules
+    PresetBrowsing.StepsWrapAroundBothWays
+    DesignOpenSave.OpenSelectsTheListOfTheFilesFolder
+    DesignOpenSave.FailedOpenChangesNothingAndShowsTheReasonOnlyWhenAsked
+    DesignOpenSave.SaveWithoutPathAsksInTheUserFolder
+    DesignOpenSave.SaveAsIntoTheFactoryFolderMakesAFactoryPreset
+    DesignOpenSave.SaveToItsOwnPathKeepsLooseFilesLooseAndPresetsActive
+    DesignOpenSave.SaveNeverWritesBlindlyToAPathFromElsewhere
+    # Its "foreign" path is a drive-letter path, which is this system's own.
+    UnsavedChanges.YesWithARestoredForeignPathAsksWhereToSave
+    # They make symbolic links, which wine does not implement.
+    PresetScan.SkipsWhatIsNotARegularValidDesignFile
+    DefaultDesignPath.PrefersARegularDefaultFile
+    # It opens the editor view, which the Windows build does not have yet.
+    TubrixBundle.TwoInstancesLiveApartAndGoAway)
+  list(JOIN TUBRIX_TESTS_NOT_ON_WINDOWS ":" _tubrix_windows_filter)
+
   function(gtest_discover_tests target)
-    set(args ${ARGN})
+    set(args ${ARGN} TEST_FILTER "-${_tubrix_windows_filter}")
     list(FIND args PROPERTIES at)
     if(at EQUAL -1)
       list(APPEND args PROPERTIES FIXTURES_REQUIRED wine_session)

@@ -1,5 +1,4 @@
 #include "design/formula.h"
-#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_environment.h"
 
 namespace {
 
