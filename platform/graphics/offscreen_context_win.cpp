@@ -83,6 +83,9 @@ void OffscreenContext::CloseNative() {
     DestroyWindow(static_cast<HWND>(mDisplay));
     mSurface = nullptr;
     mDisplay = nullptr;
+    // A plug-in's DLL must not leave its class behind when it is unloaded; while another context's window
+    // still uses the class, this fails and the last one takes it.
+    UnregisterClassW(kClassName, ThisModule());
   }
 }
 

@@ -34,7 +34,7 @@ PuglWorld* AcquireWorld(bool embedded) {
   if (!gWorld) {
     gWorld = puglNewWorld(embedded ? PUGL_MODULE : PUGL_PROGRAM, 0);
     if (!gWorld) return nullptr;
-    puglSetClassName(gWorld, "Tubrix");
+    puglSetClassName(gWorld, kWindowClassName);
   }
   ++gWorldUsers;
   return gWorld;
@@ -44,6 +44,7 @@ void ReleaseWorld() {
   if (gWorldUsers > 0 && --gWorldUsers == 0 && gWorld) {
     puglFreeWorld(gWorld);
     gWorld = nullptr;
+    WorldFreed();
   }
 }
 

@@ -19,6 +19,8 @@ int EditorWindow::ConnectionFd() const {
   return display ? ConnectionNumber(display) : -1;
 }
 
+void editor_window_detail::WorldFreed() {}
+
 // Linux hosts drive embedded windows from their run loop (the view registers the descriptor and a
 // timer), so the window starts no timer of its own.
 void EditorWindow::OsShown() {

@@ -156,6 +156,16 @@ struct EditorWindowSystem {
   }
 };
 
+void editor_window_detail::WorldFreed() {
+  // pugl unregisters its window class for the program's module, but registered it for the module its
+  // code is in: in a plug-in's DLL the class would outlive the DLL, with a window procedure that is gone.
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&editor_window_detail::WorldFreed), &module)) {
+    UnregisterClassA(kWindowClassName, module);
+  }
+}
+
 int EditorWindow::ConnectionFd() const { return -1; }
 
 void EditorWindow::OsShown() {

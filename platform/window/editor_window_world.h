@@ -19,4 +19,10 @@ extern int gSystemModals;
 inline constexpr std::uintptr_t kFrameTimerId = 1;
 inline constexpr double kFrameTimerPeriod = 0.02;  // seconds
 
+// The world has just been freed: the system's side tidies what pugl leaves behind.
+void WorldFreed();
+
+// The window class name pugl registers for editor windows.
+inline constexpr const char* kWindowClassName = "Tubrix";
+
 }  // namespace editor_window_detail

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/graphics/igraphics.h"
 #include "platform/window/editor_window.h"
 
@@ -308,6 +309,114 @@ TEST_F(EmbeddedWindow, FollowsTheHostsSizeBothWays) {
   GetClientRect(view, &r);
   EXPECT_EQ(r.right, 464);
   EXPECT_EQ(window->Graphics().Height(), 261);
+}
+
+// ----- File prompts: the common item dialog, answered by a thread timer as a user would -----
+
+struct DialogScript {
+  HWND expectedOwner = nullptr;
+  HWND seenOwner = nullptr;
+  std::wstring typeName;  // typed into the name field before pressing the default button; empty cancels
+  bool seen = false;
+  int waits = 0;
+};
+DialogScript* gScript = nullptr;
+
+BOOL CALLBACK FindEdit(HWND hwnd, LPARAM out) {
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (std::wstring(cls) == L"Edit" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM out) {
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!gScript || gScript->seen) return;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) {
+    if (++gScript->waits > 250) KillTimer(nullptr, id);  // give up after about 5 s
+    return;
+  }
+  gScript->seen = true;
+  KillTimer(nullptr, id);
+  gScript->seenOwner = GetWindow(dialog, GW_OWNER);
+  if (gScript->typeName.empty()) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  HWND edit = nullptr;
+  EnumChildWindows(dialog, FindEdit, reinterpret_cast<LPARAM>(&edit));
+  if (edit) SetWindowTextW(edit, gScript->typeName.c_str());
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+std::wstring WineTempFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  return folder;
+}
+
+std::string Utf8(const std::wstring& w) {
+  std::string out(w.size() * 4 + 1, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+  out.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+  return out;
+}
+
+std::string Forward(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+TEST_F(EmbeddedWindow, AFilePromptIsOwnedByTheHostsTopLevelWindowAndACancelGivesNothing) {
+  DialogScript script;
+  gScript = &script;
+  SetTimer(nullptr, 0, 20, AnswerDialog);
+  bool called = false;
+  std::string chosen = "unchanged";
+  window->Graphics().GetDialogs().PromptForFile("", Utf8(WineTempFolder()), EFileAction::Open, "tbx",
+                                                [&](const std::string& file, const std::string&) {
+                                                  called = true;
+                                                  chosen = file;
+                                                });
+  gScript = nullptr;
+  ASSERT_TRUE(script.seen) << "no dialog appeared";
+  EXPECT_EQ(script.seenOwner, host);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(chosen, "");
+}
+
+TEST_F(EmbeddedWindow, ASavePromptGivesTheTypedNameWithTheDesignExtensionAndItsFolder) {
+  const std::wstring folder = WineTempFolder();
+  DialogScript script;
+  script.typeName = folder + L"tubrix prompt \u00E9";
+  gScript = &script;
+  SetTimer(nullptr, 0, 20, AnswerDialog);
+  std::string chosen, chosenFolder;
+  window->Graphics().GetDialogs().PromptForFile("", Utf8(folder), EFileAction::Save, "tbx",
+                                                [&](const std::string& file, const std::string& in) {
+                                                  chosen = file;
+                                                  chosenFolder = in;
+                                                });
+  gScript = nullptr;
+  ASSERT_TRUE(script.seen) << "no dialog appeared";
+  EXPECT_EQ(script.seenOwner, host);
+  EXPECT_EQ(chosen, Forward(Utf8(folder)) + "tubrix prompt \xC3\xA9.tbx");
+  EXPECT_EQ(chosenFolder, Forward(Utf8(folder)));
 }
 
 }  // namespace
