@@ -95,7 +95,7 @@ if(TUBRIX_BUILD_TESTS)
     PresetScan.SkipsWhatIsNotARegularValidDesignFile
     DefaultDesignPath.PrefersARegularDefaultFile
     # It opens the editor view, which the Windows build does not have yet.
-    TubrixBundle.TwoInstancesLiveApartAndGoAway)
+    TubrixBundle.EditorViewComesWithOneReferenceOfItsOwn)
   list(JOIN TUBRIX_TESTS_NOT_ON_WINDOWS ":" _tubrix_windows_filter)
 
   function(gtest_discover_tests target)

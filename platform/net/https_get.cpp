@@ -1,4 +1,5 @@
 #include "platform/net/https_get.h"
+#include "platform/net/https_request_checks.h"
 
 #include <curl/curl.h>
 
@@ -13,31 +14,6 @@ bool GlobalInit()
     static bool ok = false;
     std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
-}
-
-// Host names and IPv4 literals only: nothing that could change what the URL means.
-bool IsPlainHost(const std::string& host)
-{
-    if (host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-')
-        return false;
-    for (const char c : host)
-    {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-bool IsPlainPath(const std::string& path)
-{
-    if (path.empty() || path.front() != '/')
-        return false;
-    for (const unsigned char c : path)
-        if (c <= 0x20 || c >= 0x7F || c == '#' || c == '\\')
-            return false;
-    return true;
 }
 
 struct BodySink

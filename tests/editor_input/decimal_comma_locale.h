@@ -1,43 +1,16 @@
 #pragma once
-// Puts the process into a decimal-comma locale (de_DE) for one scope, as a host may do, and back. The
-// locale is compiled into a temporary folder, so nothing needs installing; Active() is false when the
-// system lacks localedef or the locale's source.
+// Puts the process into a decimal-comma locale (German) for one scope, as a host may do, and back. On Linux
+// the locale is compiled into a temporary folder, so nothing needs installing (decimal_comma_locale.cpp);
+// Windows has its own (decimal_comma_locale_win.cpp). Active() is false when none could be set.
 
 #include <clocale>
-#include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "tests/support/test_environment.h"
 
 class DecimalCommaLocale
 {
 public:
-    DecimalCommaLocale()
-    {
-        const std::string folder = ::testing::TempDir() + "tubrix_editor_locales";
-        const std::string command =
-            "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        const char* path = std::getenv("LOCPATH");
-        hadLocPath = path != nullptr;
-        savedLocPath = path ? path : "";
-        SetTestEnvironment("LOCPATH", folder);
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        savedLocale = current ? current : "C";
-        active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    }
-
-    ~DecimalCommaLocale()
-    {
-        std::setlocale(LC_ALL, savedLocale.c_str());
-        if (hadLocPath)
-            SetTestEnvironment("LOCPATH", savedLocPath);
-        else
-            UnsetTestEnvironment("LOCPATH");
-    }
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
 
     DecimalCommaLocale(const DecimalCommaLocale&) = delete;
     DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;

@@ -182,9 +182,11 @@ def main():
 
     make_ca(folder, "ca")
     make_ca(folder, "stranger")
-    make_leaf(folder, "good", "ca", "IP:127.0.0.1")
+    # The address is named twice: as an IP entry, which the Linux client matches, and as a DNS entry,
+    # which is all that wine's certificate check compares a host with.
+    make_leaf(folder, "good", "ca", "IP:127.0.0.1,DNS:127.0.0.1")
     make_leaf(folder, "wronghost", "ca", "DNS:wrong-host.example")
-    make_leaf(folder, "untrusted", "stranger", "IP:127.0.0.1")
+    make_leaf(folder, "untrusted", "stranger", "IP:127.0.0.1,DNS:127.0.0.1")
 
     log_path = os.path.join(folder, "requests.log")
     open(log_path, "w").close()

@@ -267,7 +267,17 @@ TEST(TubrixBundle, TwoInstancesLiveApartAndGoAway)
         EXPECT_EQ((*a.controller)->unref(a.controller), 4u);
         EXPECT_EQ(host.refs, 3);
         EXPECT_EQ((*a.controller)->ctrl.get_parameter_count(a.controller), 129);
-        // The editor's view comes with one reference of its own and gives it back.
+    }
+    EXPECT_EQ(host.refs, 1);
+}
+
+TEST(TubrixBundle, EditorViewComesWithOneReferenceOfItsOwn)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    HostApplication host;
+    {
+        Instance a(TheModule().Factory(), kClassId, host.Get());
+        ASSERT_TRUE(a.Ok() && a.initialised);
         auto** view = (*a.controller)->ctrl.create_view(a.controller, "editor");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
