@@ -246,6 +246,18 @@ TEST_F(EmbeddedWindow, ClipboardTextGoesThroughTheSystemClipboardAsUnicode) {
   EXPECT_EQ(back, text);
 }
 
+TEST_F(EmbeddedWindow, TheControlsCursorShowsOverTheWindow) {
+  struct Case { ECursor cursor; LPCSTR system; };  // the IDC_ names are ANSI resource ids here
+  const Case cases[] = {{ECursor::HAND, IDC_HAND}, {ECursor::IBEAM, IDC_IBEAM}, {ECursor::SIZEWE, IDC_SIZEWE},
+                        {ECursor::SIZENS, IDC_SIZENS}, {ECursor::ARROW, IDC_ARROW}};
+  for (const Case& c : cases) {
+    window->SetCursor(c.cursor);
+    // What the system sends when the pointer moves over the window's client area.
+    SendMessageW(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, c.system)) << static_cast<int>(c.cursor);
+  }
+}
+
 TEST_F(EmbeddedWindow, OnlyWebAddressesAreOpened) {
   for (const char* url : {"file:///C:/Windows/notepad.exe", "C:\\Windows\\notepad.exe", "javascript:alert(1)",
                           "https://example.com/a b", "calc"}) {
