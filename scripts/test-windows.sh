@@ -10,9 +10,23 @@ scratch="$(mktemp -d)"
 mkdir -p "$scratch/home"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
   XDG_CACHE_HOME="$scratch/home/.cache" WINEPREFIX="$scratch/wine" WINEDEBUG=-all
-# No window is opened by these tests; without a display wine stays off any real X server.
+# The window tests get a private X server, never the user's: it must be set before the wineserver starts
+# (a session started without a display cannot open windows later).
 unset DISPLAY WAYLAND_DISPLAY
-trap 'bash "$root/scripts/wine-session.sh" stop; rm -rf "$scratch"' EXIT
+xvfb_pid=""
+for n in $(seq 91 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+    export DISPLAY=":$n"
+    break
+  fi
+  xvfb_pid=""
+done
+[ -n "${DISPLAY:-}" ] || echo "test-windows.sh: no private X server could be started; the window tests fail" >&2
+trap 'bash "$root/scripts/wine-session.sh" stop; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
 bash "$root/scripts/wine-session.sh" prepare
 # The session is up before ctest reads the test lists, which runs every test program once under wine.
 bash "$root/scripts/wine-session.sh" start

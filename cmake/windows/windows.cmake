@@ -1,14 +1,9 @@
 # The Windows x86-64 build, cross-compiled on Debian with cmake/toolchain-x86_64-w64-mingw32.cmake
 # (scripts/build-windows.sh). Included once from the top-level CMakeLists.txt.
 
-# Folders whose code or tests need a Linux-only peer (X11, JACK, Ardour, xdotool), and for now the editor
-# window and the stand-alone program, which the Windows build does not have yet.
+# Folders whose code or tests need a Linux-only peer (Ardour).
 list(APPEND TUBRIX_FOLDERS_NOT_BUILT
-  platform/app
-  platform/window
-  tests/app
-  tests/ardour
-  tests/graphics)
+  tests/ardour)
 
 # mingw declares the POSIX localtime_r and gmtime_r (on localtime_s and gmtime_s) under this switch.
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)

@@ -1,7 +1,6 @@
 // Tubrix-app: the amplifier on the computer's audio device, with MIDI control.
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/app/midi_inputs.h"
 #include "platform/app/silent_clock.h"
 #include "platform/app/standalone_host.h"
+#include "platform/app/stop_request.h"
 #include "platform/window/editor_snapshot.h"
 #include "platform/window/editor_window.h"
 #include "plugin/tubrix.h"
@@ -22,20 +22,6 @@
 namespace
 {
 std::atomic<bool> gStopRequested{false};
-
-void OnSignal(int)
-{
-    gStopRequested.store(true);
-}
-
-void InstallSignalHandlers()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = &OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +66,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    InstallSignalHandlers();
+    InstallStopRequestHandlers(gStopRequested);
     int exitCode = 0;
     {
         InstanceInfo info;
@@ -203,7 +189,11 @@ int main(int argc, char** argv)
         window.reset();
         plug->SetStateChangedFunction({});
         midi.Close();
+        const unsigned long long blocks = audio.BlocksRun();
+        const bool audioWasOpen = !cl.noIo && !audioLost;
         audio.Close();
+        if (audioWasOpen)
+            std::cerr << "Tubrix-app: stopped after " << blocks << " audio blocks\n";
         clock.Stop();
     }
     return exitCode;

@@ -87,6 +87,7 @@ int AudioDevice::Callback(void* outputBuffer, void* inputBuffer, unsigned int nF
     double* outputs[2] = {out, self->mOutputs > 1 ? out + nFrames : nullptr};
     const double* in = self->mHasInput ? static_cast<const double*>(inputBuffer) : nullptr;
     self->mHost->RunBlock(in, outputs, static_cast<int>(nFrames));
+    self->mBlocks.fetch_add(1, std::memory_order_relaxed);
     return 0;
 }
 

@@ -29,6 +29,9 @@ public:
     bool Failed() const { return mFailed.load(); }
     std::string FailureMessage() const;
 
+    // Blocks the stream's callback has run so far (a stream that never calls back shows 0).
+    unsigned long long BlocksRun() const { return mBlocks.load(std::memory_order_relaxed); }
+
     // What was opened, for the start-up line.
     std::string Description() const { return mDescription; }
 
@@ -45,5 +48,6 @@ private:
     bool mHasInput = false;
     std::string mDescription;
     std::atomic<bool> mFailed{false};
+    std::atomic<unsigned long long> mBlocks{0};
     char mFailure[256] = {};
 };

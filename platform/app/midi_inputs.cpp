@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 
+#include "platform/app/midi_apis.h"
 #include "platform/app/midi_queue.h"
 #include "platform/app/standalone_host.h"
 
@@ -18,11 +19,6 @@ void OnMidiMessage(double, std::vector<unsigned char>* message, void* userData)
     const unsigned char d1 = message->size() > 1 ? (*message)[1] : 0;
     const unsigned char d2 = message->size() > 2 ? (*message)[2] : 0;
     queue->Push(IMidiMsg(0, status, d1 & 0x7F, d2 & 0x7F));
-}
-
-RtMidi::Api MidiApiFor(const std::string& audioApi)
-{
-    return audioApi == "jack" ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
 }
 
 bool Wanted(const std::vector<std::string>& wanted, const std::string& port)
@@ -112,7 +108,9 @@ void MidiInputs::Open(const AppSettings& settings, const std::string& audioApi, 
         if (Wanted(settings.midiInputs, name))
             openOne(static_cast<int>(i), name);
     }
-    openOne(-1, "Tubrix MIDI In");
+    // Where the system has them, a port of our own that other programs can connect to.
+    if (OffersVirtualPorts(api))
+        openOne(-1, "Tubrix MIDI In");
     for (const auto& w : settings.midiInputs)
     {
         if (w == "all" || w == "none")
@@ -144,7 +142,7 @@ void MidiInputs::Close()
 
 void MidiInputs::ListPorts(std::ostream& out)
 {
-    for (RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK})
+    for (RtMidi::Api api : ListedMidiApis())
     {
         out << "MIDI API " << RtMidi::getApiName(api) << ":\n";
         try

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/graphics/gl_api.h"
 
 #include "nanovg.h"
 #define NANOVG_GL2 1
@@ -25,6 +23,7 @@ constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
 std::unique_ptr<NanoVGBackend> NanoVGBackend::Create() {
+  if (!LoadGlEntryPoints()) return nullptr;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version) return nullptr;
   int major = 0;

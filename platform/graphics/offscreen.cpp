@@ -1,13 +1,9 @@
 #include "platform/graphics/offscreen.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
+#include <algorithm>
 #include <cstring>
+
+#include "platform/graphics/gl_api.h"
 
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/nanovg_backend.h"
@@ -22,34 +18,8 @@ void SetError(std::string* error, const char* text) {
 }  // namespace
 
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
-  EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY) {
-    SetError(error, "no EGL surfaceless display (Mesa's EGL is needed)");
-    return nullptr;
-  }
-  EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) {
-    SetError(error, "EGL could not be initialised");
-    return nullptr;
-  }
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    SetError(error, "EGL offers no desktop OpenGL");
-    return nullptr;
-  }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                  EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
-  const EGLint contextAttribs[] = {EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
-  if (context == EGL_NO_CONTEXT) {
-    SetError(error, "no OpenGL context could be made off-screen");
-    return nullptr;
-  }
   std::unique_ptr<OffscreenContext> result(new OffscreenContext());
-  result->mDisplay = display;
-  result->mContext = context;
+  if (!result->OpenNative(error)) return nullptr;
   if (!result->MakeCurrent()) {
     SetError(error, "the off-screen OpenGL context could not be made current");
     return nullptr;
@@ -63,19 +33,11 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string* error) {
 }
 
 OffscreenContext::~OffscreenContext() {
-  if (!mDisplay) return;
   if (mContext && MakeCurrent()) {
     mBackend.reset();
     ReleaseTarget();
   }
-  eglMakeCurrent(static_cast<EGLDisplay>(mDisplay), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  if (mContext) eglDestroyContext(static_cast<EGLDisplay>(mDisplay), static_cast<EGLContext>(mContext));
-  // The display stays initialised: other contexts of the process may share it.
-}
-
-bool OffscreenContext::MakeCurrent() {
-  return eglMakeCurrent(static_cast<EGLDisplay>(mDisplay), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                        static_cast<EGLContext>(mContext)) == EGL_TRUE;
+  CloseNative();
 }
 
 void OffscreenContext::ReleaseTarget() {
@@ -122,12 +84,16 @@ bool OffscreenContext::Render(IGraphics& g, std::vector<unsigned char>& rgba, in
   g.Draw();
   glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+  ReadFramebufferRgba(width, height, rgba);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (previous != mBackend.get()) g.AttachBackend(previous);
+  return true;
+}
+
+void ReadFramebufferRgba(int width, int height, std::vector<unsigned char>& rgba) {
   std::vector<unsigned char> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (previous != mBackend.get()) g.AttachBackend(previous);
-
   // OpenGL returns the bottom row first, with colours premultiplied by alpha.
   rgba.resize(raw.size());
   const std::size_t stride = static_cast<std::size_t>(width) * 4u;
@@ -144,7 +110,6 @@ bool OffscreenContext::Render(IGraphics& g, std::vector<unsigned char>& rgba, in
       dst[i + 3] = static_cast<unsigned char>(a);
     }
   }
-  return true;
 }
 
 bool RenderToPng(IGraphics& g, const std::string& path, std::string* error) {

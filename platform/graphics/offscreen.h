@@ -1,6 +1,7 @@
 #pragma once
-// Drawing with no display at all: an EGL surfaceless OpenGL context (Mesa) renders a drawing context into
-// a framebuffer object, and the picture comes back as RGBA bytes or a PNG file.
+// Drawing with no window on screen: an off-screen OpenGL context (EGL surfaceless on Linux, WGL on a
+// hidden window on Windows) renders a drawing context into a framebuffer object, and the picture comes
+// back as RGBA bytes or a PNG file.
 
 #include <memory>
 #include <string>
@@ -28,8 +29,13 @@ class OffscreenContext {
   OffscreenContext() = default;
   bool EnsureTarget(int width, int height);
   void ReleaseTarget();
+  // The system's side: makes the context (false with a reason) and takes it down again.
+  bool OpenNative(std::string* error);
+  void CloseNative();
 
+  // EGL: display and context. WGL: hidden window, its device context, and the GL context.
   void* mDisplay = nullptr;
+  void* mSurface = nullptr;
   void* mContext = nullptr;
   std::unique_ptr<NanoVGBackend> mBackend;
   unsigned mFramebuffer = 0;
@@ -38,6 +44,10 @@ class OffscreenContext {
   int mWidth = 0;
   int mHeight = 0;
 };
+
+// Reads the framebuffer bound for reading on the current context (width x height from its lower left):
+// straight-alpha RGBA, rows top to bottom.
+void ReadFramebufferRgba(int width, int height, std::vector<unsigned char>& rgba);
 
 // Renders g off-screen into a PNG file; false with a reason in error.
 bool RenderToPng(IGraphics& g, const std::string& path, std::string* error = nullptr);

@@ -771,7 +771,7 @@ v3_plugin_view** V3_API Vst3Effect::CreateView(void* self, const char* name)
         return nullptr;
     try
     {
-        return MakeEditorView(*effect->mPlug, V3_VIEW_PLATFORM_TYPE_X11, effect->mHandler, effect->Unknown());
+        return MakeEditorView(*effect->mPlug, V3_VIEW_PLATFORM_TYPE_NATIVE, effect->mHandler, effect->Unknown());
     }
     catch (...)
     {

@@ -6,9 +6,10 @@
 namespace tubrix::vst3
 {
 
-// The editor's view for a host's "editor" request, embedded as a child of the host's X11 window
-// (`type` is V3_VIEW_PLATFORM_TYPE_X11). Returns one reference, or null when there is no editor: the host
-// then shows its own generic controls (the wrapper's bypass).
+// The editor's view for a host's "editor" request, embedded as a child of the host's window (`type` is
+// the system's own: V3_VIEW_PLATFORM_TYPE_X11 on Linux, described here; V3_VIEW_PLATFORM_TYPE_HWND on
+// Windows, see vst3_view_win.cpp for how that one is driven). Returns one reference, or null when there
+// is no editor: the host then shows its own generic controls (the wrapper's bypass).
 //
 // The view holds a reference on `owner` (the object that owns `plug`) for as long as it lives, so a
 // host that lets go of the plug-in before the view cannot pull the plug-in from under an open window.

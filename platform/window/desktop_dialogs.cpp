@@ -101,7 +101,7 @@ struct DesktopDialogs::Prompt {
   bool ended = false;
 };
 
-DesktopDialogs::DesktopDialogs(IGraphics& graphics) : InWindowDialogs(graphics) {}
+DesktopDialogs::DesktopDialogs(IGraphics& graphics, std::uintptr_t window) : InWindowDialogs(graphics), mWindow(window) {}
 
 DesktopDialogs::~DesktopDialogs() {
   // The window is going: a program still open is stopped and its prompt ends as cancelled.

@@ -1,6 +1,7 @@
 #pragma once
 // The dialogs of an on-screen editor window: message boxes drawn in the window, file choosers from the
-// desktop's dialog program (zenity, else kdialog, found on PATH).
+// system: on Linux the desktop's dialog program (zenity, else kdialog, found on PATH), on Windows the
+// common item dialog owned by the editor's top-level window.
 
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,8 @@ class WatchedProgram;
 // The program's error output is logged (one line) only when the prompt fails.
 class DesktopDialogs final : public InWindowDialogs {
  public:
-  explicit DesktopDialogs(IGraphics& graphics);
+  // window: the editor's own native window (its top-level ancestor owns the Windows dialogs).
+  explicit DesktopDialogs(IGraphics& graphics, std::uintptr_t window = 0);
   ~DesktopDialogs() override;
 
   void PromptForFile(const std::string& fileName, const std::string& folder, EFileAction action,
@@ -32,7 +34,7 @@ class DesktopDialogs final : public InWindowDialogs {
   void Poll();
   bool PromptRunning() const { return mPrompt != nullptr; }
 
-  // The argument vector that asks program (a full path to zenity or kdialog) for a file; extensions are
+  // Linux: the argument vector that asks program (a full path to zenity or kdialog) for a file; extensions are
   // separated by spaces ("tbx", "csv txt tsv"); parentWindow (when not 0) is the X window the dialog is
   // attached to. Exposed for tests.
   static std::vector<std::string> DialogArguments(const std::string& program, const std::string& fileName,
@@ -44,6 +46,7 @@ class DesktopDialogs final : public InWindowDialogs {
   void Finish(std::unique_ptr<Prompt> prompt);
   std::function<std::uintptr_t()> mParentWindow;
   std::unique_ptr<Prompt> mPrompt;
+  std::uintptr_t mWindow = 0;
 };
 
 // The one line a failed dialog program leaves in the log: its name, how it ended, and its error output

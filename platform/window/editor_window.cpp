@@ -1,22 +1,20 @@
 #include "platform/window/editor_window.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/nanovg_backend.h"
+#include "platform/graphics/offscreen.h"
 #include "platform/plugin/plugin_base.h"
-#include "platform/system/embedded_resources.h"
-#include "platform/window/child_process.h"
 #include "platform/window/desktop_dialogs.h"
+#include "platform/window/editor_window_world.h"
 #include "platform/window/key_codes.h"
 #include "pugl/gl.h"
+
+using namespace editor_window_detail;
 
 namespace {
 
@@ -25,9 +23,9 @@ constexpr double kDoubleClickTime = 0.4;  // seconds
 constexpr double kDoubleClickDistance = 4.0;
 constexpr double kClipboardWait = 1.0;  // seconds to wait for another program's clipboard answer
 
-// One X connection per process, shared by every editor window.
-PuglWorld* gWorld = nullptr;
 int gWorldUsers = 0;
+// Own loops (RunFor, modal steps) running now: while one runs it ticks every window itself.
+int gOwnLoops = 0;
 
 // Every open window, so that a loop run by one of them keeps every instance's idle timer going.
 std::vector<EditorWindow*> gWindows;
@@ -36,7 +34,7 @@ PuglWorld* AcquireWorld(bool embedded) {
   if (!gWorld) {
     gWorld = puglNewWorld(embedded ? PUGL_MODULE : PUGL_PROGRAM, 0);
     if (!gWorld) return nullptr;
-    puglSetClassName(gWorld, "Tubrix");
+    puglSetClassName(gWorld, kWindowClassName);
   }
   ++gWorldUsers;
   return gWorld;
@@ -46,6 +44,7 @@ void ReleaseWorld() {
   if (gWorldUsers > 0 && --gWorldUsers == 0 && gWorld) {
     puglFreeWorld(gWorld);
     gWorld = nullptr;
+    WorldFreed();
   }
 }
 
@@ -83,6 +82,15 @@ void Utf8Encode(std::uint32_t cp, char out[5]) {
 }
 
 }  // namespace
+
+bool IsWebAddress(const std::string& url) {
+  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  return web && url.find_first_of(" \t\r\n") == std::string::npos;
+}
+
+// One connection to the window system per process, shared by every editor window.
+PuglWorld* editor_window_detail::gWorld = nullptr;
+int editor_window_detail::gSystemModals = 0;
 
 std::unique_ptr<EditorWindow> EditorWindow::Open(IPlugAPIBase& plug, EditorWindowOptions options,
                                                  std::string* error) {
@@ -168,12 +176,12 @@ bool EditorWindow::Create(std::string* error) {
     puglSetSize(mView, static_cast<unsigned>(mGraphics->WindowWidth()), static_cast<unsigned>(mGraphics->WindowHeight()));
   }
   mGraphics->SetWindowHost(this);
-  mDialogs = std::make_unique<DesktopDialogs>(*mGraphics);
+  mDialogs = std::make_unique<DesktopDialogs>(*mGraphics, NativeWindow());
   mDialogs->SetParentWindowLookup([this] { return DialogParentWindow(); });
   mGraphics->SetDialogs(mDialogs.get());
-  if (!embedded) SetIcon();
   puglShow(mView);
   gWindows.push_back(this);
+  OsShown();
   mNextTick = puglGetTime(world) + kFramePeriod;
   mNeedsPaint = true;
   PaintIfNeeded();
@@ -182,6 +190,7 @@ bool EditorWindow::Create(std::string* error) {
 
 EditorWindow::~EditorWindow() {
   gWindows.erase(std::remove(gWindows.begin(), gWindows.end(), this), gWindows.end());
+  if (mRealized) OsClosing();
   if (mGraphics) mGraphics->CancelModals();
   if (mPlug) mPlug->CloseEditor();  // OnUIClose while every control still exists
   if (mGraphics) {
@@ -204,17 +213,14 @@ EditorWindow::~EditorWindow() {
 
 std::uintptr_t EditorWindow::NativeWindow() const { return mView ? puglGetNativeView(mView) : 0; }
 
-int EditorWindow::ConnectionFd() const {
-  if (!gWorld) return -1;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  return display ? ConnectionNumber(display) : -1;
+bool EditorWindow::CanCloseNow() const {
+  return mEventDepth == 0 && (!mGraphics || mGraphics->ModalDepth() == 0);
 }
-
-bool EditorWindow::CanCloseNow() const { return !mGraphics || mGraphics->ModalDepth() == 0; }
 
 PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
   auto* self = static_cast<EditorWindow*>(puglGetHandle(view));
   if (!self || !event) return PUGL_SUCCESS;
+  ++self->mEventDepth;
   try {
     self->OnEvent(*event);
     switch (event->type) {
@@ -235,6 +241,7 @@ PuglStatus EditorWindow::OnEventThunk(PuglView* view, const PuglEvent* event) {
   } catch (...) {
     // Nothing may unwind into the window system or the host.
   }
+  --self->mEventDepth;
   return PUGL_SUCCESS;
 }
 
@@ -336,6 +343,14 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       else mGraphics->OnMouseOver(ux(m.x), ux(m.y), mods(m.state));
       break;
     }
+    case PUGL_TIMER:
+      // The window's own frame timer (Windows: hosts give no run loop). While one of our loops runs, it
+      // ticks instead, unless a system dialog's loop holds it up.
+      if (event.timer.id == kFrameTimerId && (gOwnLoops == 0 || gSystemModals > 0)) {
+        if (mOptions.idleTick) mOptions.idleTick();
+        PaintIfNeeded();
+      }
+      break;
     case PUGL_POINTER_OUT:
       if (mGraphics && !mLeftHeld && !mRightHeld) mGraphics->OnMouseOut();
       break;
@@ -348,7 +363,8 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     }
     case PUGL_KEY_PRESS: {
-      const PuglKeyEvent& k = event.key;
+      PuglKeyEvent k = event.key;
+      OsKeyPosition(event.key, k.x, k.y);
       // Modifier keys only change other keys; alone they type nothing and reach no control.
       if ((k.key >= PUGL_KEY_SHIFT_L && k.key <= PUGL_KEY_SUPER_R) || k.key == PUGL_KEY_CAPS_LOCK ||
           k.key == PUGL_KEY_NUM_LOCK || k.key == PUGL_KEY_SCROLL_LOCK) {
@@ -366,7 +382,8 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     }
     case PUGL_KEY_RELEASE: {
-      const PuglKeyEvent& k = event.key;
+      PuglKeyEvent k = event.key;
+      OsKeyPosition(event.key, k.x, k.y);
       const int vk = VirtualKeyFromPuglKey(k.key);
       if (vk == 0 || vk == kVK_SHIFT || vk == kVK_CONTROL || vk == kVK_MENU || !mGraphics) break;
       const float s = mGraphics->GetTotalScale();
@@ -429,27 +446,7 @@ void EditorWindow::DispatchKey(int vk, const char* utf8, std::uint32_t mods, dou
   const float scale = mGraphics->GetTotalScale();
   const IKeyPress key(utf8, vk, (mods & PUGL_MOD_SHIFT) != 0, (mods & PUGL_MOD_CTRL) != 0, (mods & PUGL_MOD_ALT) != 0);
   const bool handled = mGraphics->OnKeyDown(static_cast<float>(x / scale), static_cast<float>(y / scale), key);
-  if (!handled) ForwardKeyToParent(keycode, mods);
-}
-
-void EditorWindow::ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods) {
-  // Keys the editor does not use belong to the host: hand them to the window we are embedded in.
-  if (mOptions.parentWindow == 0 || !gWorld) return;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  if (!display) return;
-  XKeyEvent e{};
-  e.type = KeyPress;
-  e.display = display;
-  e.window = static_cast<Window>(mOptions.parentWindow);
-  e.root = DefaultRootWindow(display);
-  e.subwindow = None;
-  e.time = CurrentTime;
-  e.same_screen = True;
-  e.keycode = keycode;
-  e.state = ((mods & PUGL_MOD_SHIFT) ? ShiftMask : 0u) | ((mods & PUGL_MOD_CTRL) ? ControlMask : 0u) |
-            ((mods & PUGL_MOD_ALT) ? Mod1Mask : 0u);
-  XSendEvent(display, e.window, True, KeyPressMask, reinterpret_cast<XEvent*>(&e));
-  XFlush(display);
+  if (!handled) ForwardKeyToParent(vk, keycode, mods);
 }
 
 void EditorWindow::AfterUserInput() {
@@ -473,10 +470,11 @@ void EditorWindow::PaintIfNeeded() {
 void EditorWindow::Step(double maxWait) {
   if (!gWorld) return;
   ++mOwnLoopDepth;
+  ++gOwnLoops;
   PaintIfNeeded();
   const double now = puglGetTime(gWorld);
   const double wait = std::clamp(std::min(maxWait, mNextTick - now), 0.0, kFramePeriod);
-  puglUpdate(gWorld, wait);
+  OsWait(wait);
   PollDialogs();
   const double after = puglGetTime(gWorld);
   if (after >= mNextTick) {
@@ -492,6 +490,7 @@ void EditorWindow::Step(double maxWait) {
     }
   }
   PaintIfNeeded();
+  --gOwnLoops;
   --mOwnLoopDepth;
 }
 
@@ -518,42 +517,6 @@ void EditorWindow::CancelModals() {
   if (mGraphics) mGraphics->CancelModals();
 }
 
-std::uintptr_t EditorWindow::DialogParentWindow() const {
-  if (!mView || !gWorld) return 0;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  Window w = static_cast<Window>(puglGetNativeView(mView));
-  if (!display || w == 0) return 0;
-  if (mOptions.parentWindow == 0) return w;
-  // Inside a host: the host's top-level window, the highest ancestor the window manager manages (it
-  // carries WM_STATE), else the highest below the root when no window manager runs.
-  const Atom wmState = XInternAtom(display, "WM_STATE", True);
-  Window managed = 0;
-  Window top = 0;
-  for (int depth = 0; depth < 64 && w != 0; ++depth) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(display, w, &root, &parent, &children, &n)) break;
-    if (children) XFree(children);
-    if (wmState != None) {
-      Atom type = None;
-      int format = 0;
-      unsigned long items = 0, after = 0;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(display, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &items, &after,
-                             &data) == Success && type != None)
-        managed = w;
-      if (data) XFree(data);
-    }
-    if (parent == root || parent == 0) {
-      top = w;
-      break;
-    }
-    w = parent;
-  }
-  return managed != 0 ? managed : top;
-}
-
 void EditorWindow::RunUntilClosed() {
   while (!mCloseRequested) Step(kFramePeriod);
 }
@@ -568,6 +531,18 @@ bool EditorWindow::RunModalStep() {
   if (mCloseRequested || !mView) return false;
   Step(kFramePeriod);
   return !mCloseRequested;
+}
+
+bool EditorWindow::ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+  if (!mView || !mRealized || !mGraphics || !mBackend) return false;
+  width = mGraphics->WindowWidth();
+  height = mGraphics->WindowHeight();
+  if (width <= 0 || height <= 0 || puglEnterContext(mView) != PUGL_SUCCESS) return false;
+  mBackend->SetMainFramebuffer(0);
+  mGraphics->Draw();
+  ReadFramebufferRgba(width, height, rgba);
+  puglLeaveContext(mView);
+  return true;
 }
 
 void EditorWindow::SetWindowSize(int width, int height) {
@@ -590,10 +565,7 @@ void EditorWindow::SetCursor(ECursor cursor) {
 
 bool EditorWindow::SetClipboardText(const std::string& text) {
   if (!mView || !gWorld) return false;
-  const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;
-  // Other programs ask the X server who owns the clipboard: the claim must reach it now.
-  if (auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld))) XFlush(display);
-  return ok;
+  return OsSetClipboard(text);
 }
 
 bool EditorWindow::GetClipboardText(std::string& text) {
@@ -615,30 +587,3 @@ bool EditorWindow::GetClipboardText(std::string& text) {
   return ok;
 }
 
-bool EditorWindow::OpenURL(const std::string& url) {
-  // Only web addresses go to the desktop's opener: anything else could start an arbitrary handler.
-  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-  if (!web || url.find_first_of(" \t\r\n") != std::string::npos) return false;
-  const std::string opener = FindProgramOnPath("xdg-open");
-  if (opener.empty()) return false;
-  return StartDetached({opener, url});
-}
-
-void EditorWindow::SetIcon() {
-  if (!gWorld || !mView) return;
-  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
-  const EmbeddedResource res = FindEmbeddedResource(kIconResource);
-  DecodedImage icon;
-  if (!display || !res || !DecodePng(res.data, res.size, icon)) return;
-  std::vector<unsigned long> data;
-  data.reserve(2 + static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height));
-  data.push_back(static_cast<unsigned long>(icon.width));
-  data.push_back(static_cast<unsigned long>(icon.height));
-  for (std::size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
-    data.push_back((static_cast<unsigned long>(icon.rgba[i + 3]) << 24) | (static_cast<unsigned long>(icon.rgba[i]) << 16) |
-                   (static_cast<unsigned long>(icon.rgba[i + 1]) << 8) | icon.rgba[i + 2]);
-  }
-  const Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
-  XChangeProperty(display, static_cast<Window>(puglGetNativeView(mView)), netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-}

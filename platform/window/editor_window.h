@@ -1,14 +1,16 @@
 #pragma once
 // The editor's on-screen window: a pugl view with an OpenGL context, either a top-level window (the
-// stand-alone program) or a child of a host's X11 window (the VST3 editor). It shows one IGraphics,
-// turns the X event stream into the context's input calls, repaints on a 20 ms frame when a control
-// asked for it, and provides clipboard, cursor, URL opening and dialogs. Menus, boxes and file prompts
-// finish from the window's own events and timer (see AnswersModalsFromEvents), whoever runs them.
+// stand-alone program) or a child of a host's window (the VST3 editor: an X11 window on Linux, an HWND
+// on Windows). It shows one IGraphics, turns the window system's events into the context's input calls,
+// repaints on a 20 ms frame when a control asked for it, and provides clipboard, cursor, URL opening and
+// dialogs. Menus, boxes and file prompts finish from the window's own events and timer (see
+// AnswersModalsFromEvents), whoever runs them. What differs per system lives in editor_window_os[_win].cpp.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/window_host.h"
 #include "pugl/pugl.h"
@@ -18,9 +20,14 @@ class IPlugAPIBase;
 class DesktopDialogs;
 class NanoVGBackend;
 
+// Whether url may be handed to the system's opener: http(s) only, with no white space.
+bool IsWebAddress(const std::string& url);
+
 struct EditorWindowOptions {
   std::string title = "Tubrix";
-  // The host's X11 window to live in; 0 opens a top-level window.
+  // The host's window to live in (X11 window id, or HWND); 0 opens a top-level window. On Windows an
+  // embedded window runs its own 20 ms timer (paint and idleTick), since Windows hosts have no run loop
+  // to lend.
   std::uintptr_t parentWindow = 0;
   bool resizable = true;
   // Run every 20 ms by the loops the window runs itself (RunUntilClosed, RunFor). A host that drives the
@@ -53,9 +60,9 @@ class EditorWindow final : public GraphicsWindowHost {
   EditorWindow& operator=(const EditorWindow&) = delete;
 
   IGraphics& Graphics() { return *mGraphics; }
-  // The X11 window id of the view.
+  // The view's own window (X11 window id, or HWND).
   std::uintptr_t NativeWindow() const;
-  // The X connection's file descriptor, for a host run loop to watch.
+  // The X connection's file descriptor, for a host run loop to watch; -1 where there is none (Windows).
   int ConnectionFd() const;
 
   // Handles every pending event without waiting and paints when needed (host run loops call it when the
@@ -66,8 +73,13 @@ class EditorWindow final : public GraphicsWindowHost {
   // Runs for about `seconds` (tests).
   void RunFor(double seconds);
   bool CloseRequested() const { return mCloseRequested; }
-  // False while a menu, box or dialog is open: destroying the window then would pull it from under them.
+  // False while a menu, box or dialog is open, or while the window is handling one of its events:
+  // destroying the window then would pull it from under them.
   bool CanCloseNow() const;
+
+  // Paints the context now and reads the picture back from the window's own buffer (straight RGBA, rows
+  // top to bottom, window pixels). For tests, and where child windows' pixels reach no screen capture.
+  bool ReadPixels(std::vector<unsigned char>& rgba, int& width, int& height);
 
   // The host resized the window it gave us (pixels); the context follows.
   void SetWindowSize(int width, int height);
@@ -90,6 +102,9 @@ class EditorWindow final : public GraphicsWindowHost {
   void ResizeWindow(int pixelWidth, int pixelHeight) override;
 
  private:
+  // The system's window procedure, where pugl needs help (Windows).
+  friend struct EditorWindowSystem;
+
   EditorWindow() = default;
   bool Create(std::string* error);
   static PuglStatus OnEventThunk(PuglView* view, const PuglEvent* event);
@@ -98,11 +113,20 @@ class EditorWindow final : public GraphicsWindowHost {
   void PaintIfNeeded();
   void DispatchKey(int vk, const char* utf8, std::uint32_t mods, double x, double y, std::uint32_t keycode);
   void FlushPendingKey();
-  void ForwardKeyToParent(std::uint32_t keycode, std::uint32_t mods);
+
+  // The system's side (editor_window_os.cpp on Linux, editor_window_os_win.cpp on Windows).
+  void OsShown();                // the window is on screen (icon, own timer)
+  void OsClosing();              // the window is about to go
+  void OsWait(double seconds);   // handles pending events, waiting at most seconds for one
+  bool OsSetClipboard(const std::string& text);
+  // Where the pointer is (window pixels) when key event k comes.
+  void OsKeyPosition(const PuglKeyEvent& k, double& x, double& y) const;
+  // A key the editor did not use goes to the host's window (vk: virtual key, keycode: the system's code).
+  void ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32_t mods);
   void SetIcon();
   void AfterUserInput();
-  // The window the file dialog program's window belongs to: our own top-level window, or the top-level
-  // window of the host that holds ours.
+  // The window the file dialog's window belongs to: our own top-level window, or the top-level window of
+  // the host that holds ours (system side).
   std::uintptr_t DialogParentWindow() const;
   // A running file dialog program may have ended; its answer continues the prompt.
   void PollDialogs();
@@ -120,6 +144,7 @@ class EditorWindow final : public GraphicsWindowHost {
   bool mNeedsPaint = true;
   double mNextTick = 0.0;
   int mOwnLoopDepth = 0;
+  int mEventDepth = 0;
 
   // Mouse state
   bool mLeftHeld = false;

@@ -1,5 +1,5 @@
-// The Windows bundle has no editor window yet: asked for its editor, it gives no view, so hosts show their
-// generic controls, and nothing is left behind.
+// The Windows bundle's answer to view requests: "editor" gives a view for the host's HWND (driven in
+// view_win_test.cpp), any other name none; nothing is left behind.
 #include <gtest/gtest.h>
 
 #include "tests/vst3_host/host_objects.h"
@@ -10,7 +10,7 @@ namespace
 {
 const uint8_t kTubrixClassId[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'B', 'n', 'v', 'l', 'T', 'b', 'r', 'x'};
 
-TEST(TubrixBundleOnWindows, EditorRequestsGetNoView)
+TEST(TubrixBundleOnWindows, EditorRequestsGetAnHwndViewAndOtherNamesNone)
 {
     Module module(TUBRIX_BUNDLE);
     ASSERT_TRUE(module.Loaded()) << module.Error();
@@ -18,7 +18,11 @@ TEST(TubrixBundleOnWindows, EditorRequestsGetNoView)
     {
         Instance a(module.Factory(), kTubrixClassId, host.Get());
         ASSERT_TRUE(a.Ok() && a.initialised);
-        EXPECT_EQ((*a.controller)->ctrl.create_view(a.controller, "editor"), nullptr);
+        auto** view = reinterpret_cast<v3_plugin_view_cpp**>((*a.controller)->ctrl.create_view(a.controller, "editor"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ((*view)->view.is_platform_type_supported(view, V3_VIEW_PLATFORM_TYPE_HWND), V3_TRUE);
+        EXPECT_EQ((*view)->view.is_platform_type_supported(view, V3_VIEW_PLATFORM_TYPE_X11), V3_FALSE);
+        EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
         EXPECT_EQ((*a.controller)->ctrl.create_view(a.controller, "another"), nullptr);
     }
     EXPECT_EQ(host.refs, 1);

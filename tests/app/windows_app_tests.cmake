@@ -1,0 +1,6 @@
+# The real program under wine, through the emulator script so that it runs in the test run's scratch
+# prefix. Included from this folder's CMakeLists.txt on Windows.
+add_test(NAME app_windows_end_to_end
+  COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/run_windows_app_test.sh" $<TARGET_FILE:Tubrix-app>
+          "${PROJECT_SOURCE_DIR}/cmake/windows/wine-run.sh")
+set_tests_properties(app_windows_end_to_end PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
