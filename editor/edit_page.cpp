@@ -89,11 +89,15 @@ void TubrixGUIControl::DrawEditPage(IGraphics& g, const IRECT& editorRect, float
                                       (Visible(*this, PlotId::PreampNonLinear) && CacheValid(*this, PlotId::PreampNonLinear));
     for (IRECT& r : hitRects.plotRects)
         r.Clear();
-    // A hidden preamp plot's toggles would lie under the visible plot's and take its clicks.
+    // A hidden preamp plot's toggles would lie under the visible plot's and take its clicks. Its layer goes
+    // too: only a redrawn plot writes the toggles, so a cached one shown again would leave them empty.
     for (PlotId plot : {PlotId::PreampLinear, PlotId::PreampNonLinear})
     {
-        if (!Visible(*this, plot))
-            StageToggles(*this, plot)->fill(IRECT());
+        if (Visible(*this, plot))
+            continue;
+        StageToggles(*this, plot)->fill(IRECT());
+        if (const ILayerPtr& layer = plotLayers[static_cast<std::size_t>(PlotIndex(plot))])
+            layer->Invalidate();
     }
     hitRects.dnaSliderRects.clear();
     hitRects.dnaSliderIndices.clear();

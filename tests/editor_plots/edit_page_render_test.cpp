@@ -2,11 +2,13 @@
 // and the colours of bars and the error line at probe pixels in both themes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/drawing_primitives.h"
 #include "editor/editor_text_styles.h"
 #include "editor/gui_control_factory.h"
 #include "editor/theme_palette.h"
@@ -201,6 +203,163 @@ TEST_F(EditPageRender, ScriptDrivenBarsAreTealAndTheErrorLineIsMarkedInBothTheme
         EXPECT_TRUE(Near(mark, ThemePalette.scriptErrorLine)) << Describe(mark);
         const IColor clean = p.At(s.areaRect.R - 4.f, s.areaRect.T + 0.5f * s.lineHeight);
         EXPECT_FALSE(Near(clean, ThemePalette.scriptErrorLine)) << Describe(clean);
+    }
+}
+
+
+IColor Blend(const IColor& under, const IColor& over, int alpha)
+{
+    const auto mix = [&](int a, int b) { return (a * (255 - alpha) + b * alpha + 127) / 255; };
+    return IColor(255, mix(under.R, over.R), mix(under.G, over.G), mix(under.B, over.B));
+}
+
+IMouseMod LeftButton()
+{
+    IMouseMod mod;
+    mod.L = true;
+    return mod;
+}
+
+// A plot hidden and shown again must answer its stage-curve toggles at once, though its cached layer
+// was never redrawn while it was hidden.
+TEST_F(EditPageRender, APreampPlotShownAgainAnswersItsStageToggles)
+{
+    struct Case
+    {
+        PlotId plot;
+        int toggles;
+        std::array<bool, 4> TubrixGUIControl::*flags;
+    };
+    for (const Case& c : {Case{PlotId::PreampLinear, EditorHitRects::kPreampLinToggles,
+                               &TubrixGUIControl::preampLinStageCurves},
+                          Case{PlotId::PreampNonLinear, EditorHitRects::kPreampNonLinToggles,
+                               &TubrixGUIControl::preampNonLinStageCurves}})
+    {
+        SCOPED_TRACE(PlotIndex(c.plot));
+        const auto p = static_cast<std::size_t>(PlotIndex(c.plot));
+        Render();
+        const IRECT toggle = editor->hitRects.stageCurveToggleRects[static_cast<std::size_t>(c.toggles)][0];
+        ASSERT_FALSE(toggle.Empty());
+        const IRECT plotRect = editor->hitRects.plotRects[p];
+        const float swatchX = toggle.L + 4.5f, swatchY = plotRect.T + 11.f;
+        const IRECT plotButton = editor->hitRects.plotToggleRects[p];
+
+        editor->OnMouseDown(plotButton.MW(), plotButton.MH(), LeftButton());
+        editor->OnMouseUp(plotButton.MW(), plotButton.MH(), LeftButton());
+        Render();
+        ASSERT_FALSE(editor->plotVisible[p]);
+        editor->OnMouseDown(plotButton.MW(), plotButton.MH(), LeftButton());
+        editor->OnMouseUp(plotButton.MW(), plotButton.MH(), LeftButton());
+        const Picture shown = Render();
+        ASSERT_TRUE(editor->plotVisible[p]);
+        ASSERT_EQ(editor->hitRects.plotRects[p], plotRect);
+        EXPECT_TRUE(Near(shown.At(swatchX, swatchY), ThemePalette.preampStage1)) << Describe(shown.At(swatchX, swatchY));
+
+        editor->OnMouseDown(swatchX, swatchY, LeftButton());
+        editor->OnMouseUp(swatchX, swatchY, LeftButton());
+        EXPECT_FALSE(((*editor).*c.flags)[0]);
+        const Picture off = Render();
+        EXPECT_FALSE(Near(off.At(swatchX, swatchY), ThemePalette.preampStage1)) << Describe(off.At(swatchX, swatchY));
+        ((*editor).*c.flags)[0] = true;
+        editor->InvalidatePlotLayer(c.plot);
+    }
+}
+
+std::string NumberedLines(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += "slider: \"Control " + std::to_string(i) + "\"" + (i < n ? "\n" : "");
+    return text;
+}
+
+// The gutter shows the first visible line's number at the area's top left; this reads whether any of
+// its pixels differ from the panel, i.e. whether a number is drawn in the given row.
+bool InkIn(const Picture& p, const IRECT& r, const IColor& background)
+{
+    for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B); ++y)
+        for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R); ++x)
+            if (!Near(p.At(x, y), background, 40))
+                return true;
+    return false;
+}
+
+TEST_F(EditPageRender, TheWheelScrollsTheScriptAwayFromTheCaret)
+{
+    ScriptEditorState& s = editor->scriptEditor;
+    editor->SetUserControlsScript(NumberedLines(60), {});
+    ASSERT_TRUE(editor->userControlScript.error.empty()) << editor->userControlScript.error;
+    s.focused = true;
+    s.caret = s.text.size();
+    s.scrollToCaretPending = true;
+    Render();
+    const int visible = ScriptVisibleLines(s);
+    ASSERT_LT(visible, 60);
+    const int bottom = 60 - visible;
+    EXPECT_EQ(s.firstLine, bottom);
+
+    // Three lines per step, up and back down, with the caret left on the last line.
+    const float x = s.areaRect.MW(), y = s.areaRect.MH();
+    for (int expected : {bottom - 3, bottom - 6, bottom - 3})
+    {
+        editor->OnMouseWheel(x, y, IMouseMod(), expected < s.firstLine ? 1.f : -1.f);
+        const Picture p = Render();
+        EXPECT_EQ(s.firstLine, expected);
+        // The caret's line lies below the view now: no caret is drawn in the area's last row.
+        const float lastRow = s.areaRect.T + static_cast<float>(visible - 1) * s.lineHeight;
+        const float caretX = s.textRect.L + MeasureTextWidth(*graphics, s.font, "slider: \"Control 60\"");
+        EXPECT_EQ(expected == bottom, InkIn(p, IRECT(caretX + 1.f, lastRow, caretX + 4.f, lastRow + s.lineHeight),
+                                           ThemePalette.panel));
+    }
+
+    // A key that moves the caret brings it back into view.
+    editor->OnKeyDown(x, y, IKeyPress("", kVK_END));
+    Render();
+    EXPECT_EQ(s.firstLine, bottom);
+
+    // From the middle the wheel goes on past the caret's edge.
+    s.caret = s.text.find("Control 30");
+    s.scrollToCaretPending = true;
+    Render();
+    const int first = s.firstLine;
+    for (int step = 1; step <= 8; ++step)
+    {
+        editor->OnMouseWheel(x, y, IMouseMod(), -1.f);
+        Render();
+        EXPECT_EQ(s.firstLine, std::min(first + 3 * step, bottom));
+    }
+}
+
+TEST_F(EditPageRender, ASelectedScriptShowsInBothThemes)
+{
+    ScriptEditorState& s = editor->scriptEditor;
+    editor->SetUserControlsScript("slider: \"Drive\"\n\nslider: \"Level\"", {});
+    ASSERT_TRUE(editor->userControlScript.error.empty()) << editor->userControlScript.error;
+    s.focused = true;
+    for (bool dark : {false, true})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ApplyTheme(dark);
+        editor->OnKeyDown(s.areaRect.MW(), s.areaRect.MH(), IKeyPress("a", 'A', false, true));
+        ASSERT_TRUE(s.allSelected);
+        const Picture selected = Render();
+        // The first pixel row of each line lies above the glyphs: only the selection colours it.
+        const IColor expected = Blend(ThemePalette.panel, ThemePalette.text, 70);
+        for (int line : {0, 1, 2})
+        {
+            SCOPED_TRACE(line);
+            const float y = s.areaRect.T + static_cast<float>(line) * s.lineHeight + 1.f;
+            EXPECT_TRUE(Near(selected.At(s.textRect.L + 2.f, y), expected, 8)) << Describe(selected.At(s.textRect.L + 2.f, y));
+        }
+        // Past a line's end nothing is marked.
+        const float y0 = s.areaRect.T + 1.f;
+        const float end = s.textRect.L + MeasureTextWidth(*graphics, s.font, "slider: \"Drive\"");
+        EXPECT_TRUE(Near(selected.At(end + 4.f, y0), ThemePalette.panel)) << Describe(selected.At(end + 4.f, y0));
+
+        editor->OnKeyDown(s.areaRect.MW(), s.areaRect.MH(), IKeyPress("", kVK_END));
+        ASSERT_FALSE(s.allSelected);
+        const Picture plain = Render();
+        EXPECT_TRUE(Near(plain.At(s.textRect.L + 2.f, y0), ThemePalette.panel)) << Describe(plain.At(s.textRect.L + 2.f, y0));
     }
 }
 
