@@ -41,11 +41,12 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
 {
     ScriptEditorState& s = editor.scriptEditor;
     const float sB = l.scriptBottom;
-    DrawTitledPanel(g, IRECT(l.x2, l.top, l.x3, sB), "USER CONTROLS SCRIPT", panelTitleText);
+    const float k = l.scale;
+    DrawTitledPanel(g, IRECT(l.x2, l.top, l.x3, sB), "USER CONTROLS SCRIPT", panelTitleText, k);
 
     const IRECT previousArea = s.areaRect;
     const float previousCharWidth = s.charWidth;
-    s.areaRect = IRECT(l.x2 + 10.f, l.top + 39.f, l.x3 - 10.f, sB - 34.f);
+    s.areaRect = IRECT(l.x2 + 10.f * k, l.top + 39.f * k, l.x3 - 10.f * k, sB - 34.f * k);
     s.font = bodyText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Top);
     IRECT box;
     s.charWidth = g.MeasureText(s.font, "M", box);
@@ -132,9 +133,10 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
         }
     }
 
-    g.DrawText(smallText, ScriptStatusText(script).c_str(), IRECT(l.x2 + 8.f, sB - 24.f, l.x3 - 8.f, sB - 5.f));
+    g.DrawText(smallText, ScriptStatusText(script).c_str(),
+               IRECT(l.x2 + 8.f * k, sB - 24.f * k, l.x3 - 8.f * k, sB - 5.f * k));
 
-    DrawTitledPanel(g, IRECT(l.x2, sB + l.gap, l.x3, l.bottom), "USER CONTROLS", panelTitleText);
-    editor.DrawUserControls(g, IRECT(l.x2 + 8.f, sB + l.gap + 38.f, l.x3 - 8.f, l.bottom - 5.f), bodyText, 18.f, 28.f,
-                            4.f);
+    DrawTitledPanel(g, IRECT(l.x2, sB + l.gap, l.x3, l.bottom), "USER CONTROLS", panelTitleText, k);
+    editor.DrawUserControls(g, IRECT(l.x2 + 8.f * k, sB + l.gap + 38.f * k, l.x3 - 8.f * k, l.bottom - 5.f * k), bodyText,
+                            18.f * k, 28.f * k, 4.f * k);
 }

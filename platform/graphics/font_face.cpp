@@ -1,5 +1,6 @@
 #include "platform/graphics/font_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -166,4 +167,30 @@ float FontFace::MeasureWidth(const char* text, std::size_t length, float em, flo
     pixels += static_cast<int>(static_cast<float>(xadv) / 10.f + 0.5f);
   }
   return static_cast<float>(pixels) / pixelScale;
+}
+
+bool FontFace::MeasureInk(const char* text, std::size_t length, float em, float pixelScale, Ink& ink) const {
+  if (!text || length == 0 || !(em > 0.f) || !(pixelScale > 0.f)) return false;
+  const float pixelHeight = static_cast<float>(static_cast<short>(em * mHeightPerEm * pixelScale * 10.f)) / 10.f;
+  const float scale = pixelHeight / static_cast<float>(mAscentUnits - mDescentUnits);
+  long pixels = 0;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < length && text[i] != '\0') {
+    unsigned cp = 0;
+    if (!DecodeUtf8(text, length, i, cp)) continue;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_GetCodepointBox(&mInfo->font, static_cast<int>(cp), &x0, &y0, &x1, &y1) && x1 > x0) {
+      const float l = (static_cast<float>(pixels) + scale * static_cast<float>(x0)) / pixelScale;
+      const float r = (static_cast<float>(pixels) + scale * static_cast<float>(x1)) / pixelScale;
+      const float t = -scale * static_cast<float>(y1) / pixelScale;
+      const float b = -scale * static_cast<float>(y0) / pixelScale;
+      if (!any) ink = {l, t, r, b};
+      ink = {std::min(ink.left, l), std::min(ink.top, t), std::max(ink.right, r), std::max(ink.bottom, b)};
+      any = true;
+    }
+    const short xadv = static_cast<short>(scale * static_cast<float>(AdvanceUnits(cp)) * 10.f);
+    pixels += static_cast<int>(static_cast<float>(xadv) / 10.f + 0.5f);
+  }
+  return any;
 }

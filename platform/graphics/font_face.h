@@ -29,6 +29,13 @@ class FontFace {
   // are rounded to whole pixels one by one, as the renderer places them; malformed UTF-8 bytes are skipped.
   float MeasureWidth(const char* text, std::size_t length, float em, float pixelScale) const;
 
+  // Where the glyphs of a text put ink, as offsets in UI units from the left end of its baseline (x to the
+  // right, y downwards), with the advances placed as MeasureWidth places them. False when nothing inks.
+  struct Ink {
+    float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+  };
+  bool MeasureInk(const char* text, std::size_t length, float em, float pixelScale, Ink& ink) const;
+
  private:
   FontFace() = default;
   int AdvanceUnits(unsigned codepoint) const;
