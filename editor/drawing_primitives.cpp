@@ -154,7 +154,8 @@ void DrawPowerSwitch(IGraphics& g, const IRECT& rect, bool amplifierOn, float po
 void DrawThemeSwitch(IGraphics& g, const IRECT& rect, float position, float thickness)
 {
     const float h = DrawSwitchBody(g, rect, Clamp01(position), thickness);
-    const float s = std::fmin(std::fmax((rect.R - rect.L) / 48.f, 0.7f), 1.f);
+    // The icons grow with the switch: at the reference size it is 33.7 wide, so s is 0.7 there.
+    const float s = (rect.R - rect.L) / 48.f;
     const float cx = (rect.L + rect.R) / 2.f;
     const float sunY = rect.T + 1.5f + h / 2.f;
     const float moonY = rect.T + 1.5f + 1.5f * h;

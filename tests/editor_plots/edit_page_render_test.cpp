@@ -363,4 +363,35 @@ TEST_F(EditPageRender, ASelectedScriptShowsInBothThemes)
     }
 }
 
+
+// The top bar's labels at the reference size: OUT GAIN keeps clear of its box's borders, and the
+// modified mark keeps all of its arms inside the preset name's box.
+TEST_F(EditPageRender, OutGainAndTheModifiedMarkFitTheirBoxes)
+{
+    editor->SetPresetBrowserState({"Default.tbx"}, true, true, true, true, 1, 1, "Default.tbx");
+    const Picture p = Render();
+
+    // The label's half of each trim box: the pixel columns two and three inside each border hold the fill
+    // alone.
+    for (const IRECT& value : {editor->hitRects.inputTrimRect, editor->hitRects.outputTrimRect})
+    {
+        SCOPED_TRACE(value.L);
+        const float boxL = value.L - 2.f * editor->topBarGrid.u, boxR = value.R + 2.f * editor->topBarGrid.u;
+        const int top = static_cast<int>(value.T - 0.8f * value.H()), bottom = static_cast<int>(value.T) - 2;
+        for (int y = top; y < bottom; ++y)
+            for (const float x : {boxL + 2.f, boxL + 3.f, boxR - 3.f, boxR - 4.f})
+                EXPECT_TRUE(Near(p.At(x, static_cast<float>(y)), ThemePalette.gainTrim, 30))
+                    << x << "," << y << " " << Describe(p.At(x, static_cast<float>(y)));
+    }
+
+    // The mark shows, and the pixel row at the top edge of its clip holds none of it: it ends below.
+    const IRECT name = editor->hitRects.presetNameRect;
+    bool found = false;
+    for (int y = static_cast<int>(name.T); y < static_cast<int>(name.B); ++y)
+        for (int x = static_cast<int>(name.L); x < static_cast<int>(name.L + 0.2f * name.W()); ++x)
+            found = found || Near(p.At(x, y), ThemePalette.accent, 20);
+    EXPECT_TRUE(found);
+    for (int x = static_cast<int>(name.L); x < static_cast<int>(name.L + 0.2f * name.W()); ++x)
+        EXPECT_FALSE(Near(p.At(x, static_cast<int>(name.T)), ThemePalette.accent, 20)) << x;
+}
 } // namespace
