@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FontFace {
@@ -25,8 +26,17 @@ class FontFace {
   float AscenderPerEm() const { return mAscenderPerEm; }
   float DescenderPerEm() const { return mDescenderPerEm; }
 
+  // Faces that supply the characters this one lacks, tried in order (the renderer is given the same list).
+  // They must outlive this face; they have no fallbacks of their own.
+  void SetFallbacks(std::vector<const FontFace*> fallbacks) { mFallbacks = std::move(fallbacks); }
+  const std::vector<const FontFace*>& Fallbacks() const { return mFallbacks; }
+  // Whether this face itself has a glyph for the code point.
+  bool HasGlyph(unsigned codepoint) const;
+
   // Width of a UTF-8 text at em size `em` (UI units), drawn at `pixelScale` pixels per unit. Glyph advances
   // are rounded to whole pixels one by one, as the renderer places them; malformed UTF-8 bytes are skipped.
+  // A character this face lacks takes its advance from the first fallback that has it, sized as the
+  // renderer sizes it: at the same pixel height, by that face's own ascender-to-descender height.
   float MeasureWidth(const char* text, std::size_t length, float em, float pixelScale) const;
 
   // Where the glyphs of a text put ink, as offsets in UI units from the left end of its baseline (x to the
@@ -39,6 +49,12 @@ class FontFace {
  private:
   FontFace() = default;
   int AdvanceUnits(unsigned codepoint) const;
+  // The face that draws a code point (this one, a fallback, or this one's empty glyph when none has it).
+  const FontFace& FaceFor(unsigned codepoint) const;
+  // Scale from font units to pixels at a pixel height.
+  float UnitScale(float pixelHeight) const { return pixelHeight / static_cast<float>(mAscentUnits - mDescentUnits); }
+
+  std::vector<const FontFace*> mFallbacks;
 
   const unsigned char* mData = nullptr;
   std::size_t mSize = 0;

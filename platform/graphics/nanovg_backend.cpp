@@ -173,6 +173,13 @@ int NanoVGBackend::FontFor(const FontFace* face) {
   const int id =
       nvgCreateFontMem(mVG, name, const_cast<unsigned char*>(face->Data()), static_cast<int>(face->Size()), 0);
   mFonts[face] = id;
+  // Characters the face lacks come from its fallbacks, in the order the measuring side tries them.
+  if (id >= 0) {
+    for (const FontFace* fallback : face->Fallbacks()) {
+      const int other = FontFor(fallback);
+      if (other >= 0) nvgAddFallbackFontId(mVG, id, other);
+    }
+  }
   return id;
 }
 

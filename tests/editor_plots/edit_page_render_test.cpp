@@ -16,6 +16,7 @@
 #include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/offscreen.h"
+#include "platform/graphics/png_file.h"
 
 namespace {
 
@@ -393,5 +394,29 @@ TEST_F(EditPageRender, OutGainAndTheModifiedMarkFitTheirBoxes)
     EXPECT_TRUE(found);
     for (int x = static_cast<int>(name.L); x < static_cast<int>(name.L + 0.2f * name.W()); ++x)
         EXPECT_FALSE(Near(p.At(x, static_cast<int>(name.T)), ThemePalette.accent, 20)) << x;
+}
+
+// A description in other scripts shows in the top bar: the Japanese after "café;" puts down ink where the
+// Latin part alone leaves the field empty.
+TEST_F(EditPageRender, ADescriptionInOtherScriptsShowsInTheTopBar)
+{
+    const auto inkIn = [](const Picture& p, const IRECT& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B); ++y)
+            for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R); ++x)
+                n += p.At(x, y).R < 120 ? 1 : 0;
+        return n;
+    };
+    editor->SetDesignDescription("naïve café;");
+    const Picture latin = Render();
+    editor->SetDesignDescription("naïve café; 日本語 テスト");
+    const Picture mixed = Render();
+    if (const char* dump = std::getenv("TUBRIX_DUMP_PNG"))
+        WritePngFile(dump, mixed.w, mixed.h, mixed.rgba.data());
+    const IRECT field = editor->designDescriptionField.rect;
+    ASSERT_FALSE(field.Empty());
+    const int latinInk = inkIn(latin, field);
+    EXPECT_GT(latinInk, 30);
+    EXPECT_GT(inkIn(mixed, field), 2 * latinInk);
 }
 } // namespace
