@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "design/design.h"
+#include "design/design_file.h"
 #include "editor/editor_text_styles.h"
 #include "editor/gui_control_factory.h"
 #include "editor/theme_palette.h"
@@ -70,9 +72,12 @@ bool Overlap(const TextRun& a, const TextRun& b)
     return p.l < q.r - kTolerance && q.l < p.r - kTolerance && p.t < q.b - kTolerance && q.t < p.b - kTolerance;
 }
 
+// A window size and the design shown: the factory default, or a DNA of scattered bytes whose tone stack
+// spans 120 dB and packs its decibel labels tight.
 struct Size
 {
     int w, h;
+    bool factoryDesign = false;
 };
 
 class TextLayout : public ::testing::TestWithParam<Size>
@@ -94,6 +99,18 @@ protected:
         values.playerControlValues = {1.0, 75.0, 35.0};
         for (std::size_t i = 0; i < values.dna.size(); ++i)
             values.dna[i] = static_cast<std::uint8_t>((i * 37) % 256);
+        if (size.factoryDesign)
+        {
+            Design design;
+            std::string error;
+            ASSERT_TRUE(LoadFactoryDefaultDesign(design, error)) << error;
+            values.name = design.name;
+            values.description = design.description;
+            values.dna = design.dna;
+            values.knobs = design.knobs;
+            values.script = design.script;
+            values.playerControlValues = design.playerControlValues;
+        }
         editor = MakeTubrixGUIControl(graphics->GetBounds(), EditorCallbacks{}, values).release();
         graphics->AttachControl(editor);
         editor->SetPresetBrowserState({"Default.tbx", "Crunch.tbx"}, true, true, true, true, 1, 2, "Default.tbx");
@@ -157,9 +174,14 @@ TEST_P(TextLayout, PlayPageTextsStayInTheirBoxesApart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextLayout,
-                         ::testing::Values(Size{464, 261}, Size{1392, 783}, Size{2784, 1566}, Size{4176, 2349}),
+                         ::testing::Values(Size{464, 261}, Size{1392, 783}, Size{2784, 1566}, Size{4176, 2349},
+                                           Size{464, 261, true}, Size{1392, 783, true}, Size{2784, 1566, true},
+                                           Size{4176, 2349, true},
+                                           // Where tick labels ran under "Input [V]" and into each other.
+                                           Size{1920, 1080, true}, Size{1900, 1040, true}, Size{1000, 700, true}),
                          [](const ::testing::TestParamInfo<Size>& info) {
-                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                             return std::to_string(info.param.w) + "x" + std::to_string(info.param.h) +
+                                    (info.param.factoryDesign ? "Factory" : "Scattered");
                          });
 
 } // namespace
