@@ -132,7 +132,7 @@ protected:
         }
     }
 
-    std::vector<TextRun> Draw(bool playerView)
+    std::vector<Call> Draw(bool playerView)
     {
         editor->playerView = playerView;
         for (ILayerPtr& layer : editor->plotLayers)
@@ -140,21 +140,27 @@ protected:
                 layer->Invalidate();
         recorder.Clear();
         graphics->Draw();
-        std::vector<TextRun> runs;
-        for (const Call& c : recorder.CallsOf(RecordingBackend::Op::Text))
-            runs.push_back(c.text);
-        return runs;
+        return recorder.CallsOf(RecordingBackend::Op::Text);
     }
 
     void Check(bool playerView)
     {
-        const std::vector<TextRun> runs = Draw(playerView);
-        ASSERT_FALSE(runs.empty());
-        for (std::size_t i = 0; i < runs.size(); ++i)
+        const std::vector<Call> calls = Draw(playerView);
+        ASSERT_FALSE(calls.empty());
+        for (std::size_t i = 0; i < calls.size(); ++i)
         {
-            EXPECT_TRUE(Inside(runs[i])) << Describe(runs[i]);
-            for (std::size_t j = i + 1; j < runs.size(); ++j)
-                EXPECT_FALSE(Overlap(runs[i], runs[j])) << Describe(runs[i]) << " and " << Describe(runs[j]);
+            const TextRun& run = calls[i].text;
+            EXPECT_TRUE(Inside(run)) << Describe(run);
+            // A clip in force must not cut the text either.
+            const InkBox k = Ink(run);
+            const IRECT& clip = calls[i].clip;
+            if (!clip.Empty())
+                EXPECT_TRUE(k.l >= clip.L - kTolerance && k.r <= clip.R + kTolerance && k.t >= clip.T - kTolerance &&
+                            k.b <= clip.B + kTolerance)
+                    << Describe(run) << " clipped to (" << clip.L << "," << clip.T << "," << clip.R << "," << clip.B
+                    << ")";
+            for (std::size_t j = i + 1; j < calls.size(); ++j)
+                EXPECT_FALSE(Overlap(run, calls[j].text)) << Describe(run) << " and " << Describe(calls[j].text);
         }
     }
 
