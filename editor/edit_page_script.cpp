@@ -61,7 +61,8 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
     if (s.scrollToCaretPending || s.areaRect != previousArea || s.charWidth != previousCharWidth)
         editor.ScrollScriptToCaret();
     else
-        s.firstLine = std::clamp(s.firstLine, 0, std::max(static_cast<std::int32_t>(s.lines.size()) - ScriptVisibleLines(s), 0));
+        s.firstLine = std::clamp(s.firstLine, 0,
+                                 std::max(static_cast<std::int32_t>(s.lines.size()) - ScriptVisibleLines(s), 0));
     s.scrollToCaretPending = false;
 
     const IRECT& area = s.areaRect;
