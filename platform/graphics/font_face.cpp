@@ -156,9 +156,16 @@ bool FontFace::HasGlyph(unsigned codepoint) const {
   return stbtt_FindGlyphIndex(&mInfo->font, static_cast<int>(codepoint)) != 0;
 }
 
+const std::vector<const FontFace*>& FontFace::Fallbacks() const {
+  std::call_once(mFallbacksLoaded, [this] {
+    if (mFallbackLoader) mFallbacks = mFallbackLoader();
+  });
+  return mFallbacks;
+}
+
 const FontFace& FontFace::FaceFor(unsigned codepoint) const {
-  if (mFallbacks.empty() || codepoint < 128 || HasGlyph(codepoint)) return *this;
-  for (const FontFace* f : mFallbacks)
+  if (!HasFallbacks() || codepoint < 128 || HasGlyph(codepoint)) return *this;
+  for (const FontFace* f : Fallbacks())
     if (f && f->HasGlyph(codepoint)) return *f;
   return *this;
 }

@@ -2,7 +2,9 @@
 // One TrueType face: checked before use, measured here, rasterised by the renderer from the same bytes.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +29,12 @@ class FontFace {
   float DescenderPerEm() const { return mDescenderPerEm; }
 
   // Faces that supply the characters this one lacks, tried in order (the renderer is given the same list).
-  // They must outlive this face; they have no fallbacks of their own.
-  void SetFallbacks(std::vector<const FontFace*> fallbacks) { mFallbacks = std::move(fallbacks); }
-  const std::vector<const FontFace*>& Fallbacks() const { return mFallbacks; }
+  // The loader runs once, the first time a character this face lacks is measured or drawn, so Latin text
+  // never loads them; the faces it returns must outlive this one and have no fallbacks of their own.
+  using FallbackLoader = std::function<std::vector<const FontFace*>()>;
+  void SetFallbackLoader(FallbackLoader loader) { mFallbackLoader = std::move(loader); }
+  bool HasFallbacks() const { return static_cast<bool>(mFallbackLoader); }
+  const std::vector<const FontFace*>& Fallbacks() const;
   // Whether this face itself has a glyph for the code point.
   bool HasGlyph(unsigned codepoint) const;
 
@@ -54,7 +59,9 @@ class FontFace {
   // Scale from font units to pixels at a pixel height.
   float UnitScale(float pixelHeight) const { return pixelHeight / static_cast<float>(mAscentUnits - mDescentUnits); }
 
-  std::vector<const FontFace*> mFallbacks;
+  FallbackLoader mFallbackLoader;
+  mutable std::once_flag mFallbacksLoaded;
+  mutable std::vector<const FontFace*> mFallbacks;
 
   const unsigned char* mData = nullptr;
   std::size_t mSize = 0;

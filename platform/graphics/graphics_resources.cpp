@@ -49,23 +49,6 @@ bool IsFallback(const std::string& name) {
   return name == kScriptsFallbackFontResource || name == kCjkFallbackFontResource;
 }
 
-// The cache's lookup; the caller holds its lock.
-std::shared_ptr<FontFace> LoadFace(std::map<std::string, std::shared_ptr<FontFace>>& faces, const std::string& name) {
-  auto it = faces.find(name);
-  if (it != faces.end()) return it->second;
-  const EmbeddedResource res = FindEmbeddedResource(name);
-  std::shared_ptr<FontFace> face = res ? FontFace::FromBytes(res.data, res.size, nullptr) : nullptr;
-  faces[name] = face;
-  if (face && !IsFallback(name)) {
-    // The cache keeps the fallbacks alive as long as the faces that use them.
-    std::vector<const FontFace*> fallbacks;
-    for (const char* fallback : {kScriptsFallbackFontResource, kCjkFallbackFontResource})
-      if (std::shared_ptr<FontFace> f = LoadFace(faces, fallback)) fallbacks.push_back(f.get());
-    face->SetFallbacks(std::move(fallbacks));
-  }
-  return face;
-}
-
 }  // namespace
 
 std::shared_ptr<FontFace> GetFontFace(const std::string& resourceName) {
@@ -73,5 +56,19 @@ std::shared_ptr<FontFace> GetFontFace(const std::string& resourceName) {
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<FontFace>> faces;
   std::lock_guard<std::mutex> lock(mutex);
-  return LoadFace(faces, resourceName);
+  auto it = faces.find(resourceName);
+  if (it != faces.end()) return it->second;
+  const EmbeddedResource res = FindEmbeddedResource(resourceName);
+  std::shared_ptr<FontFace> face = res ? FontFace::FromBytes(res.data, res.size, nullptr) : nullptr;
+  faces[resourceName] = face;
+  if (face && !IsFallback(resourceName)) {
+    // Loaded only when a character needs them; the cache keeps them alive with the faces that use them.
+    face->SetFallbackLoader([] {
+      std::vector<const FontFace*> fallbacks;
+      for (const char* fallback : {kScriptsFallbackFontResource, kCjkFallbackFontResource})
+        if (std::shared_ptr<FontFace> f = GetFontFace(fallback)) fallbacks.push_back(f.get());
+      return fallbacks;
+    });
+  }
+  return face;
 }

@@ -155,10 +155,12 @@ protected:
             const InkBox k = Ink(run);
             const IRECT& clip = calls[i].clip;
             if (!clip.Empty())
+            {
                 EXPECT_TRUE(k.l >= clip.L - kTolerance && k.r <= clip.R + kTolerance && k.t >= clip.T - kTolerance &&
                             k.b <= clip.B + kTolerance)
                     << Describe(run) << " clipped to (" << clip.L << "," << clip.T << "," << clip.R << "," << clip.B
                     << ")";
+            }
             for (std::size_t j = i + 1; j < calls.size(); ++j)
                 EXPECT_FALSE(Overlap(run, calls[j].text)) << Describe(run) << " and " << Describe(calls[j].text);
         }
