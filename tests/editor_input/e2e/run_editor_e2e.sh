@@ -58,6 +58,14 @@ echo "$work/reference.csv"
 ZEN
 chmod +x "$work/bin/zenity"
 
+# 0. A picture of the EDIT page in the dark theme at a chosen size, made before the window opens: the PNG
+# has that size, and the theme it was drawn in stays this picture's only (the window below starts light).
+"$app" --screenshot "$work/edit-dark.png" --page edit --theme dark --size 700x394 --settings "$work/settings.ini" \
+  >"$work/screenshot.log" 2>&1
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
+check "--screenshot --size 700x394 writes a 700 x 394 picture" test "$(png_size "$work/edit-dark.png")" = "700x394"
+check "--theme dark is not kept in the preferences" bash -c "! grep -rqs dark '$XDG_CONFIG_HOME'"
+
 PATH="$work/bin:$PATH" "$app" --no-io --seconds 120 --settings "$work/settings.ini" >"$work/app.log" 2>&1 &
 apppid=$!
 win=""
