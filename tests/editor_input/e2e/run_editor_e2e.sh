@@ -64,7 +64,7 @@ chmod +x "$work/bin/zenity"
   >"$work/screenshot.log" 2>&1
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
 check "--screenshot --size 700x394 writes a 700 x 394 picture" test "$(png_size "$work/edit-dark.png")" = "700x394"
-check "--theme dark is not kept in the preferences" bash -c "! grep -rqs dark '$XDG_CONFIG_HOME'"
+check "--theme dark is not kept in the preferences" bash -c "! grep -rqs '\"dark\"' '$XDG_CONFIG_HOME' '$XDG_DATA_HOME' '$HOME'"
 
 PATH="$work/bin:$PATH" "$app" --no-io --seconds 120 --settings "$work/settings.ini" >"$work/app.log" 2>&1 &
 apppid=$!
