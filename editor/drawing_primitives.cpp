@@ -154,7 +154,8 @@ void DrawPowerSwitch(IGraphics& g, const IRECT& rect, bool amplifierOn, float po
 void DrawThemeSwitch(IGraphics& g, const IRECT& rect, float position, float thickness)
 {
     const float h = DrawSwitchBody(g, rect, Clamp01(position), thickness);
-    const float s = std::fmin(std::fmax((rect.R - rect.L) / 48.f, 0.7f), 1.f);
+    // The icons grow with the switch: at the reference size it is 33.7 wide, so s is 0.7 there.
+    const float s = (rect.R - rect.L) / 48.f;
     const float cx = (rect.L + rect.R) / 2.f;
     const float sunY = rect.T + 1.5f + h / 2.f;
     const float moonY = rect.T + 1.5f + 1.5f * h;
@@ -176,17 +177,21 @@ void DrawThemeSwitch(IGraphics& g, const IRECT& rect, float position, float thic
     g.FillCircle(cut, cx + 3.5f * s, moonY - 2.5f * s, 7.f * s * 0.88f);
 }
 
-void DrawTitledPanel(IGraphics& g, const IRECT& r, const char* title, const IText& style)
+void DrawTitledPanel(IGraphics& g, const IRECT& r, const char* title, const IText& style, float scale)
 {
+    const float s = scale;
     g.FillRect(ThemePalette.panel, r);
     g.DrawRect(ThemePalette.border, r, nullptr, 1.f);
-    g.DrawText(style, title, IRECT(r.L + 8.f, r.T + 5.f, r.R - 6.f, r.T + 27.f));
-    g.DrawLine(ThemePalette.border, r.L + 7.f, r.T + 31.f, r.R - 7.f, r.T + 31.f, nullptr, 0.8f);
+    g.DrawText(style, title, IRECT(r.L + 8.f * s, r.T + 5.f * s, r.R - 6.f * s, r.T + 27.f * s));
+    g.DrawLine(ThemePalette.border, r.L + 7.f * s, r.T + 31.f * s, r.R - 7.f * s, r.T + 31.f * s, nullptr, 0.8f);
 }
 
-void DrawSideLabelledPanel(IGraphics& g, const IRECT& r, const char* title, const IText& style, float labelStripWidth)
+void DrawSideLabelledPanel(IGraphics& g, const IRECT& r, const char* title, const IText& style, float labelStripWidth,
+                           float scale)
 {
+    const float s = scale;
     g.FillRect(ThemePalette.panel, r);
     g.DrawRect(ThemePalette.border, r, nullptr, 1.f);
-    g.DrawText(style.WithAngle(270.f), title, IRECT(r.L + 2.f, r.T + 4.f, r.L + labelStripWidth - 2.f, r.B - 4.f));
+    g.DrawText(style.WithAngle(270.f), title,
+               IRECT(r.L + 2.f * s, r.T + 4.f * s, r.L + labelStripWidth - 2.f * s, r.B - 4.f * s));
 }

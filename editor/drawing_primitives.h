@@ -52,6 +52,7 @@ void DrawPowerSwitch(IGraphics& g, const IRECT& rect, bool amplifierOn, float po
                      float thickness);
 void DrawThemeSwitch(IGraphics& g, const IRECT& rect, float position, float thickness);
 
-void DrawTitledPanel(IGraphics& g, const IRECT& rect, const char* title, const IText& style);
+// scale: the page's, for the title's insets (1 at the reference size).
+void DrawTitledPanel(IGraphics& g, const IRECT& rect, const char* title, const IText& style, float scale = 1.f);
 void DrawSideLabelledPanel(IGraphics& g, const IRECT& rect, const char* title, const IText& style,
-                           float labelStripWidth);
+                           float labelStripWidth, float scale = 1.f);

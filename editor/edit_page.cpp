@@ -42,9 +42,11 @@ void DrawPlotContent(TubrixGUIControl& editor, IGraphics& g, PlotId plot, const 
     const bool frequencyNote = (plot == PlotId::ToneStack || plot == PlotId::PowerAmpLinear) && !CacheValid(editor, plot);
     if (frequencyNote)
     {
+        const float s = editor.pageScale;
         const float y = (r.T + r.B) / 2.f;
-        g.DrawLine(ThemePalette.secondaryText, r.L + 12.f, y, r.R - 12.f, y, nullptr, 0.55f);
-        g.DrawText(smallText, "REFERENCE  /  LOAD VECTOR", IRECT(r.L + 12.f, r.T + 4.f, r.R - 8.f, r.T + 20.f));
+        g.DrawLine(ThemePalette.secondaryText, r.L + 12.f * s, y, r.R - 12.f * s, y, nullptr, 0.55f);
+        g.DrawText(smallText, "REFERENCE  /  LOAD VECTOR",
+                   IRECT(r.L + 12.f * s, r.T + 4.f * s, r.R - 8.f * s, r.T + 20.f * s));
         return;
     }
     PlotModel& m = editor.plotModel;
@@ -84,16 +86,21 @@ void TubrixGUIControl::DrawEditPage(IGraphics& g, const IRECT& editorRect, float
                                     const IText& smallText, const IText& labelText)
 {
     const EditPageLayout l = ComputeEditPageLayout(editorRect, barHeight, footerHeight, margin);
+    pageScale = l.scale;
 
     hitRects.stageCurveTogglesShown = (Visible(*this, PlotId::PreampLinear) && CacheValid(*this, PlotId::PreampLinear)) ||
                                       (Visible(*this, PlotId::PreampNonLinear) && CacheValid(*this, PlotId::PreampNonLinear));
     for (IRECT& r : hitRects.plotRects)
         r.Clear();
-    // A hidden preamp plot's toggles would lie under the visible plot's and take its clicks.
+    // A hidden preamp plot's toggles would lie under the visible plot's and take its clicks. Its layer goes
+    // too: only a redrawn plot writes the toggles, so a cached one shown again would leave them empty.
     for (PlotId plot : {PlotId::PreampLinear, PlotId::PreampNonLinear})
     {
-        if (!Visible(*this, plot))
-            StageToggles(*this, plot)->fill(IRECT());
+        if (Visible(*this, plot))
+            continue;
+        StageToggles(*this, plot)->fill(IRECT());
+        if (const ILayerPtr& layer = plotLayers[static_cast<std::size_t>(PlotIndex(plot))])
+            layer->Invalidate();
     }
     hitRects.dnaSliderRects.clear();
     hitRects.dnaSliderIndices.clear();
@@ -105,7 +112,8 @@ void TubrixGUIControl::DrawEditPage(IGraphics& g, const IRECT& editorRect, float
     const int stage = std::clamp(selectedStage, 0, 3);
     for (int b = 0; b < 4; ++b)
     {
-        DrawSideLabelledPanel(g, l.boxes[static_cast<std::size_t>(b)], kBoxTitles[b], boxTitle, kSideLabelStripWidth);
+        DrawSideLabelledPanel(g, l.boxes[static_cast<std::size_t>(b)], kBoxTitles[b], boxTitle, SideLabelStripWidth(l),
+                              l.scale);
         if (b < 3)
         {
             const IRECT button = DnaMenuButtonRect(l, b);

@@ -27,19 +27,21 @@ EditPageLayout ComputeEditPageLayout(const IRECT& editor, float barHeight, float
     l.x4 = l.x3 + l.gap;
     l.plotWidth = w - 0.335f * w - 0.285f * w - 2.f * l.gap - 2.f * margin;
 
-    // The four boxes' fixed parts add up to 42 and their rows to 47, so they fill the column exactly.
-    l.rowHeight = (l.columnHeight - 24.f - 18.f) / 47.f;
+    // The four boxes' fixed parts add up to 42 scaled units and their rows to 47, so they fill the column
+    // exactly.
+    const float s = l.scale;
+    l.rowHeight = (l.columnHeight - 24.f * s - 18.f * s) / 47.f;
     const float r = l.rowHeight;
-    const float b1 = l.top + 11.f * r + 29.f;
-    const float b2 = b1 + 16.f * r + 5.f;
-    const float b3 = b2 + 13.f * r + 5.f;
+    const float b1 = l.top + 11.f * r + 29.f * s;
+    const float b2 = b1 + 16.f * r + 5.f * s;
+    const float b3 = b2 + 13.f * r + 5.f * s;
     l.boxes = {IRECT(l.x0, l.top, l.x1, b1), IRECT(l.x0, b1, l.x1, b2), IRECT(l.x0, b2, l.x1, b3),
-               IRECT(l.x0, b3, l.x1, b3 + 7.f * r + 3.f)};
-    l.rowStarts = {l.top + 24.f, b1 + 3.f, b2 + 3.f, b3 + 2.f};
+               IRECT(l.x0, b3, l.x1, b3 + 7.f * r + 3.f * s)};
+    l.rowStarts = {l.top + 24.f * s, b1 + 3.f * s, b2 + 3.f * s, b3 + 2.f * s};
 
     l.scriptBottom = l.top + 0.64f * l.columnHeight;
 
-    l.toggleHeight = 0.65f * std::max(23.f, 0.042f * l.columnHeight);
+    l.toggleHeight = 0.65f * std::max(23.f * s, 0.042f * l.columnHeight);
     l.plotsTop = l.top + l.toggleHeight + 0.55f * l.gap;
     l.plotsAvailable = std::max(0.f, l.bottom - l.plotsTop);
     return l;
@@ -48,20 +50,23 @@ EditPageLayout ComputeEditPageLayout(const IRECT& editor, float barHeight, float
 IRECT EditRowRect(const EditPageLayout& l, int box, int row)
 {
     const float start = l.rowStarts[static_cast<std::size_t>(std::clamp(box, 0, 3))];
-    return IRECT(l.x0 + kSideLabelStripWidth, start + row * l.rowHeight, l.x1 - 5.f, start + (row + 1) * l.rowHeight);
+    return IRECT(l.x0 + SideLabelStripWidth(l), start + row * l.rowHeight, l.x1 - 5.f * l.scale,
+                 start + (row + 1) * l.rowHeight);
 }
 
 IRECT DnaMenuButtonRect(const EditPageLayout& l, int box)
 {
     const IRECT& b = l.boxes[static_cast<std::size_t>(std::clamp(box, 0, 3))];
-    return IRECT(b.L + 4.5f, b.T + 4.f, b.L + 26.5f, b.T + 4.f + std::min(1.5f * l.rowHeight, 18.f));
+    const float s = l.scale;
+    return IRECT(b.L + 4.5f * s, b.T + 4.f * s, b.L + 26.5f * s, b.T + 4.f * s + std::min(1.5f * l.rowHeight, 18.f * s));
 }
 
 IRECT StageTabRect(const EditPageLayout& l, int tab)
 {
-    const float left = l.x0 + kSideLabelStripWidth;
-    const float width = ((l.x1 - 3.f) - left) / 4.f;
-    return IRECT(left + tab * width, l.top + 3.f, left + (tab + 1) * width - 2.f, l.top + 21.f);
+    const float s = l.scale;
+    const float left = l.x0 + SideLabelStripWidth(l);
+    const float width = ((l.x1 - 3.f * s) - left) / 4.f;
+    return IRECT(left + tab * width, l.top + 3.f * s, left + (tab + 1) * width - 2.f * s, l.top + 21.f * s);
 }
 
 IRECT PlotToggleRect(const EditPageLayout& l, int plot)

@@ -29,9 +29,15 @@ struct EditPageLayout
 };
 
 inline constexpr int kEditBoxRows[4] = {11, 16, 13, 7};
+// At the reference size; it grows with the page's scale like every fixed length of the page.
 inline constexpr float kSideLabelStripWidth = 31.f;
 
 EditPageLayout ComputeEditPageLayout(const IRECT& editor, float barHeight, float footerHeight, float margin);
+
+inline float SideLabelStripWidth(const EditPageLayout& layout)
+{
+    return kSideLabelStripWidth * layout.scale;
+}
 
 // Row r of box b (0..3).
 IRECT EditRowRect(const EditPageLayout& layout, int box, int row);

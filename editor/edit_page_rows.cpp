@@ -13,9 +13,9 @@
 namespace {
 
 // The percent bar: the background, then the filled part (teal while the script drives the value).
-IRECT DrawPercentBar(IGraphics& g, const IRECT& row, double fraction, bool scriptDriven)
+IRECT DrawPercentBar(IGraphics& g, const IRECT& row, double fraction, bool scriptDriven, float s)
 {
-    const IRECT bar(row.L + 0.56f * row.W(), row.T + 1.5f, row.R - 32.f, row.B - 1.5f);
+    const IRECT bar(row.L + 0.56f * row.W(), row.T + 1.5f * s, row.R - 32.f * s, row.B - 1.5f * s);
     g.FillRect(ThemePalette.windowBackground, bar);
     const float f = static_cast<float>(NanIgnoringClamp(fraction, 0.0, 1.0));
     const IColor fill = scriptDriven ? kScriptDrivenBarColour : IColor(ThemePalette.rowBar);
@@ -32,9 +32,11 @@ void TubrixGUIControl::DrawDnaRow(IGraphics& g, const IRECT& row, int index, con
     const auto i = static_cast<std::size_t>(index);
     const float w = row.W();
     const std::string label = DnaRowLabel(index);
-    g.DrawText(style, label.c_str(), IRECT(row.L, row.T, row.L + 0.38f * w, row.B));
+    // A percentage shows in the bar alone, so its label may use the value's column too.
+    const bool valueShown = std::strcmp(kDnaParameterTable[i].unit, "%") != 0;
+    g.DrawText(style, label.c_str(), IRECT(row.L, row.T, row.L + (valueShown ? 0.38f : 0.54f) * w, row.B));
 
-    if (std::strcmp(kDnaParameterTable[i].unit, "%") != 0)
+    if (valueShown)
     {
         char value[32];
         if (FormatDnaValue(static_cast<std::uint32_t>(index), effectiveDna[i], value))
@@ -42,8 +44,9 @@ void TubrixGUIControl::DrawDnaRow(IGraphics& g, const IRECT& row, int index, con
     }
 
     const double f = effectiveDna[i] * 100.0 / 255.0 / 100.0;
-    const IRECT bar = DrawPercentBar(g, row, f, dnaScriptDriven[i]);
-    g.DrawText(style.WithAlign(EAlign::Far), PercentText(f * 100.0).c_str(), IRECT(row.R - 30.f, row.T, row.R, row.B));
+    const IRECT bar = DrawPercentBar(g, row, f, dnaScriptDriven[i], pageScale);
+    g.DrawText(style.WithAlign(EAlign::Far), PercentText(f * 100.0).c_str(),
+               IRECT(row.R - 30.f * pageScale, row.T, row.R, row.B));
 
     hitRects.dnaSliderRects.push_back(bar);
     hitRects.dnaSliderIndices.push_back(index);
@@ -57,7 +60,8 @@ void TubrixGUIControl::DrawKnobRow(IGraphics& g, const IRECT& row, const char* n
     if (name != nullptr && *name != '\0')
         g.DrawText(style, name, IRECT(row.L, row.T, row.L + 0.5f * row.W(), row.B));
     const double value = effectiveKnobs[k];
-    const IRECT bar = DrawPercentBar(g, row, value / 100.0, knobScriptDriven[k]);
-    g.DrawText(style.WithAlign(EAlign::Far), PercentText(value).c_str(), IRECT(row.R - 30.f, row.T, row.R, row.B));
+    const IRECT bar = DrawPercentBar(g, row, value / 100.0, knobScriptDriven[k], pageScale);
+    g.DrawText(style.WithAlign(EAlign::Far), PercentText(value).c_str(),
+               IRECT(row.R - 30.f * pageScale, row.T, row.R, row.B));
     hitRects.knobSliderRects.push_back(bar);
 }

@@ -18,6 +18,22 @@ bool HasError(const UserControlScript& script)
     return script.errorLine != 0 || !script.error.empty();
 }
 
+// The palette has no selection colour: the text colour, faint, marks the selected text in either theme
+// and leaves it readable. An empty line shows half a character, so a selected blank line is seen too.
+constexpr int kSelectionAlpha = 70;
+
+void DrawSelectedLine(IGraphics& g, const ScriptEditorState& s, const ScriptLine& line, float y)
+{
+    float width = 0.5f * s.charWidth;
+    if (line.length > 0 && line.start < s.text.size())
+        width = MeasureTextWidth(g, s.font, s.text.substr(static_cast<std::size_t>(line.start),
+                                                           static_cast<std::size_t>(line.length)));
+    const float right = std::min(s.textRect.L + width, s.areaRect.R);
+    IColor colour = ThemePalette.text;
+    colour.A = kSelectionAlpha;
+    g.FillRect(colour, IRECT(s.textRect.L, y, right, y + s.lineHeight));
+}
+
 } // namespace
 
 void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayout& l, const IText& panelTitleText,
@@ -25,9 +41,12 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
 {
     ScriptEditorState& s = editor.scriptEditor;
     const float sB = l.scriptBottom;
-    DrawTitledPanel(g, IRECT(l.x2, l.top, l.x3, sB), "USER CONTROLS SCRIPT", panelTitleText);
+    const float k = l.scale;
+    DrawTitledPanel(g, IRECT(l.x2, l.top, l.x3, sB), "USER CONTROLS SCRIPT", panelTitleText, k);
 
-    s.areaRect = IRECT(l.x2 + 10.f, l.top + 39.f, l.x3 - 10.f, sB - 34.f);
+    const IRECT previousArea = s.areaRect;
+    const float previousCharWidth = s.charWidth;
+    s.areaRect = IRECT(l.x2 + 10.f * k, l.top + 39.f * k, l.x3 - 10.f * k, sB - 34.f * k);
     s.font = bodyText.WithAlign(EAlign::Near).WithVAlign(EVAlign::Top);
     IRECT box;
     s.charWidth = g.MeasureText(s.font, "M", box);
@@ -36,9 +55,15 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
     s.textRect = s.areaRect;
     s.textRect.L = s.areaRect.L + (digits + 1) * s.charWidth;
 
-    // Wrapping and scrolling follow the geometry just set.
+    // Wrapping follows the geometry just set. The view follows the caret only after the caret or the text
+    // moved, or the lines were wrapped anew; otherwise it stays where the wheel left it.
     editor.LayoutScriptLines();
-    editor.ScrollScriptToCaret();
+    if (s.scrollToCaretPending || s.areaRect != previousArea || s.charWidth != previousCharWidth)
+        editor.ScrollScriptToCaret();
+    else
+        s.firstLine = std::clamp(s.firstLine, 0,
+                                 std::max(static_cast<std::int32_t>(s.lines.size()) - ScriptVisibleLines(s), 0));
+    s.scrollToCaretPending = false;
 
     const IRECT& area = s.areaRect;
     const float textL = s.textRect.L;
@@ -62,6 +87,8 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
             const float y = area.T + v * s.lineHeight;
             if (error && line.lineNumber == script.errorLine)
                 g.FillRect(ThemePalette.scriptErrorLine, IRECT(textL, y, area.R, y + s.lineHeight));
+            if (s.allSelected)
+                DrawSelectedLine(g, s, line, y);
             if (j == 0 || s.lines[j - 1].lineNumber != line.lineNumber)
             {
                 char number[24];
@@ -107,9 +134,10 @@ void DrawScriptColumn(TubrixGUIControl& editor, IGraphics& g, const EditPageLayo
         }
     }
 
-    g.DrawText(smallText, ScriptStatusText(script).c_str(), IRECT(l.x2 + 8.f, sB - 24.f, l.x3 - 8.f, sB - 5.f));
+    g.DrawText(smallText, ScriptStatusText(script).c_str(),
+               IRECT(l.x2 + 8.f * k, sB - 24.f * k, l.x3 - 8.f * k, sB - 5.f * k));
 
-    DrawTitledPanel(g, IRECT(l.x2, sB + l.gap, l.x3, l.bottom), "USER CONTROLS", panelTitleText);
-    editor.DrawUserControls(g, IRECT(l.x2 + 8.f, sB + l.gap + 38.f, l.x3 - 8.f, l.bottom - 5.f), bodyText, 18.f, 28.f,
-                            4.f);
+    DrawTitledPanel(g, IRECT(l.x2, sB + l.gap, l.x3, l.bottom), "USER CONTROLS", panelTitleText, k);
+    editor.DrawUserControls(g, IRECT(l.x2 + 8.f * k, sB + l.gap + 38.f * k, l.x3 - 8.f * k, l.bottom - 5.f * k), bodyText,
+                            18.f * k, 28.f * k, 4.f * k);
 }

@@ -49,9 +49,15 @@ struct ScriptEditorState
     float charWidth = 0.f;
     float lineHeight = 18.f;
     std::int32_t firstLine = 0;
+    // Set where the caret moved or the text changed; the next draw brings the caret into view once, with
+    // the geometry it has just set, and leaves the view where the wheel puts it after that.
+    bool scrollToCaretPending = true;
     std::vector<ScriptLine> lines;
     IText font;
 };
+
+// Whole display lines the script area holds (at least one).
+std::int32_t ScriptVisibleLines(const ScriptEditorState& s);
 
 // The drawn position (0..1) of a two-position switch; its target follows the state it shows.
 struct SwitchAnimation

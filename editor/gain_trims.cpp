@@ -41,8 +41,13 @@ void TubrixGUIControl::DrawTrimsEdit(float gridFrom, float gridTo, const char* l
     g.DrawRect(ThemePalette.border, k, nullptr, t);
     g.FillRect(ThemePalette.gainTrim, IRECT(k.L + t, k.T + t, k.R - t, mid));
     g.DrawLine(ThemePalette.border, k.L, mid, k.R, mid, nullptr, t);
-    g.DrawText(MakeEditorText(kRegularFontName, 20.f * grid.v, ThemePalette.text, EAlign::Center, EVAlign::Middle),
-               label, IRECT(k.L, k.T, k.R, mid));
+    // A label keeps three grid columns clear of each border; one too wide for that ("OUT GAIN" in the
+    // narrower box) is set a little smaller.
+    IText labelStyle = MakeEditorText(kRegularFontName, 20.f * grid.v, ThemePalette.text, EAlign::Center, EVAlign::Middle);
+    const float room = k.W() - 2.f * (t + 3.f * grid.u);
+    while (labelStyle.mSize > 1.f && MeasureTextWidth(g, labelStyle, label) > room)
+        labelStyle.mSize *= 0.97f;
+    g.DrawText(labelStyle, label, IRECT(k.L, k.T, k.R, mid));
 
     const IRECT value(k.L + 2.f * grid.u, mid + t, k.R - 2.f * grid.u, k.B - 2.f * grid.v);
     g.FillRect(ThemePalette.plotBackground, value);

@@ -105,8 +105,11 @@ void TubrixGUIControl::SetTrims(double inputDb, double outputDb)
 
 void TubrixGUIControl::SetUserControlsScript(const std::string& text, const std::vector<double>& values)
 {
-    if (&text != &scriptEditor.text)
+    if (&text != &scriptEditor.text && text != scriptEditor.text)
+    {
         scriptEditor.text = text;
+        scriptEditor.scrollToCaretPending = true;
+    }
     // The old wrapping no longer describes this text: a click must not find lines past its end.
     scriptEditor.lines.clear();
     scriptEditor.caret = editor_utf8::SnapBack(scriptEditor.text, scriptEditor.caret);

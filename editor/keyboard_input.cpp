@@ -225,6 +225,7 @@ bool TubrixGUIControl::ScriptEditorKey(const IKeyPress& key)
         {
             s.allSelected = true;
             s.caret = s.text.size();
+            ScrollScriptToCaret();
             SetDirty(false);
             return true;
         }

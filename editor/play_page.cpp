@@ -28,5 +28,5 @@ void TubrixGUIControl::DrawPlayPage(IGraphics& g, const IRECT& editorRect, float
     }
     const IRECT list(editorRect.L + 0.18f * w, editorRect.T + barHeight + 0.08f * h, editorRect.R - 0.18f * w,
                      editorRect.B - footerHeight);
-    DrawUserControls(g, list, bodyText, 24.f, std::min(0.055f * h, 48.f), 10.f);
+    DrawUserControls(g, list, bodyText, 24.f * scale, std::min(0.055f * h, 48.f * scale), 10.f * scale);
 }

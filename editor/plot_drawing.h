@@ -15,7 +15,8 @@ inline constexpr IColor kReferenceCurveColour(255, 188, 103, 18);
 inline constexpr float kReferenceCurveWidth = 4.5f;
 
 // A copy of base in colour at the largest size up to maxSize (and the rectangle's height) whose text fits
-// the rectangle's width, shrinking by 12 % a step; it stops once the size is 5 or less.
+// the rectangle's width, shrinking by 12 % a step; it stops once the size is 5 or less (5 at the reference
+// size: the limit scales with base, whose reference size is 14).
 IText FitTitleFontSize(const IText& base, IGraphics& g, const char* text, const IRECT& rect, const IColor& colour,
                        float maxSize);
 
@@ -25,27 +26,39 @@ void DrawReferenceDataset(IGraphics& g, const IRECT& area, const ReferenceDatase
 
 namespace plot_frame
 {
+// The plot's own scale: its lengths grow with the body text, which grows with the editor (1 at the
+// reference size).
+float Scale(const IText& body);
+
 // A plot rectangle's area for curves; empty (not positive) areas mean nothing more is drawn.
-IRECT PlotArea(const IRECT& r);
+IRECT PlotArea(const IRECT& r, float k);
 bool HasArea(const IRECT& area);
 
 // The three title rectangles of the common frame.
-IRECT YAxisTitleRect(const IRECT& r, const IRECT& area, float share, float cap);
-IRECT TitleRect(const IRECT& r, const IRECT& area, float share, float cap);
-IRECT XAxisTitleRect(const IRECT& area, float width);
+IRECT YAxisTitleRect(const IRECT& r, const IRECT& area, float share, float cap, float k);
+IRECT TitleRect(const IRECT& r, const IRECT& area, float share, float cap, float k);
+IRECT XAxisTitleRect(const IRECT& area, float width, float k);
 
 // Text fitted into rect with the given alignment; returns the drawn width.
 float DrawFittedText(IGraphics& g, const IText& base, const char* text, const IRECT& rect, const IColor& colour,
                      float maxSize, EAlign align);
+// Where a fitted text would stand: its measured box, trimmed above and below to where the glyphs of
+// capitals and digits reach, so that labels in neighbouring rows may share the face's line spacing.
+IRECT FittedTextBox(IGraphics& g, const IText& base, const char* text, const IRECT& rect, float maxSize,
+                    EAlign align);
 
+// Every tick routine leaves out a label that would cover the previous label drawn or the box avoid (the
+// x-axis title's, empty for none).
 // The logarithmic frequency axis 20..fMax: grid lines and labels (a label reaching past labelLimit is left
 // out).
-void DrawFrequencyTicks(IGraphics& g, const IRECT& area, double fMax, const IText& body, float labelLimit);
+void DrawFrequencyTicks(IGraphics& g, const IRECT& area, double fMax, const IText& body, float labelLimit,
+                        const IRECT& avoid);
 // Ten-decibel grid lines and labels.
 void DrawDecibelTicks(IGraphics& g, const IRECT& r, const IRECT& area, const AxisRange& range, const IText& body);
-// The linear input axis of a transfer plot; labelLimit < 0 tests no label against the x-axis title.
+// The linear input axis of a transfer plot; labelLimit < 0 tests no label's rectangle against the x-axis
+// title (avoid still keeps labels off its text).
 void DrawTransferXTicks(IGraphics& g, const IRECT& area, double xMin, double xMax, const IText& body,
-                        float labelLimit);
+                        float labelLimit, const IRECT& avoid);
 // The output axis of a transfer plot: rows per tick d, smallest raw step e, smallest step minStep.
 void DrawTransferYTicks(IGraphics& g, const IRECT& r, const IRECT& area, const AxisRange& range, float d, double e,
                         double minStep, const IText& body);

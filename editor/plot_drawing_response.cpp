@@ -44,8 +44,9 @@ ResponseFrame DrawResponseTitles(IGraphics& g, const IRECT& r, const IRECT& area
 {
     ResponseFrame frame;
     frame.area = area;
-    frame.yTitle = plot_frame::YAxisTitleRect(r, area, 0.28f, 70.f);
-    frame.title = plot_frame::TitleRect(r, area, titleShare, titleCap);
+    const float k = plot_frame::Scale(body);
+    frame.yTitle = plot_frame::YAxisTitleRect(r, area, 0.28f, 70.f, k);
+    frame.title = plot_frame::TitleRect(r, area, titleShare, titleCap, k);
     plot_frame::DrawFittedText(g, body, "MAGNITUDE [dB]", frame.yTitle, ThemePalette.text, body.mSize, EAlign::Near);
     plot_frame::DrawFittedText(g, body, title, frame.title, ThemePalette.text, 1.15f * body.mSize, EAlign::Far);
     return frame;
@@ -54,10 +55,11 @@ ResponseFrame DrawResponseTitles(IGraphics& g, const IRECT& r, const IRECT& area
 void DrawResponseAxes(IGraphics& g, const IRECT& r, const IRECT& area, const AxisRange& range, double fMax,
                       const IText& body)
 {
-    const IRECT xTitle = plot_frame::XAxisTitleRect(area, 104.f);
+    const IRECT xTitle = plot_frame::XAxisTitleRect(area, 104.f, plot_frame::Scale(body));
     const float width =
         plot_frame::DrawFittedText(g, body, "FREQUENCY [Hz]", xTitle, ThemePalette.text, body.mSize, EAlign::Far);
-    plot_frame::DrawFrequencyTicks(g, area, fMax, body, area.R - width);
+    const IRECT titleBox = plot_frame::FittedTextBox(g, body, "FREQUENCY [Hz]", xTitle, body.mSize, EAlign::Far);
+    plot_frame::DrawFrequencyTicks(g, area, fMax, body, area.R - width, titleBox);
     plot_frame::DrawDecibelTicks(g, r, area, range, body);
     g.DrawRect(ThemePalette.border, area, nullptr, 0.7f);
 }
@@ -82,7 +84,7 @@ void TubrixGUIControl::DrawPreampResponsePlot(IGraphics& g, const IRECT& r, cons
     plot_frame::AddReferenceToExtent(extent, reference, 20.0, fMax);
     const AxisRange range = PreampDbRange(extent);
 
-    const IRECT area = plot_frame::PlotArea(r);
+    const IRECT area = plot_frame::PlotArea(r, plot_frame::Scale(bodyText));
     if (!plot_frame::HasArea(area))
         return;
     g.FillRect(ThemePalette.plotBackground, area);
@@ -131,7 +133,7 @@ void TubrixGUIControl::DrawResponsePlot(IGraphics& g, const IRECT& r, const ITex
     if (!ResponseDbRange(extent, range))
         return;
 
-    const IRECT area = plot_frame::PlotArea(r);
+    const IRECT area = plot_frame::PlotArea(r, plot_frame::Scale(bodyText));
     if (!plot_frame::HasArea(area))
         return;
     g.FillRect(ThemePalette.plotBackground, area);

@@ -41,21 +41,24 @@ void TubrixGUIControl::DrawPreampTransferPlot(IGraphics& g, const IRECT& r, cons
     AxisRange range;
     TransferRange(extent, true, range);
 
-    const IRECT area = plot_frame::PlotArea(r);
+    const IRECT area = plot_frame::PlotArea(r, plot_frame::Scale(bodyText));
     if (!plot_frame::HasArea(area))
         return;
     g.FillRect(ThemePalette.plotBackground, area);
-    const IRECT yTitle = plot_frame::YAxisTitleRect(r, area, 0.28f, 70.f);
-    const IRECT title = plot_frame::TitleRect(r, area, 0.4f, 100.f);
+    const float k = plot_frame::Scale(bodyText);
+    const IRECT yTitle = plot_frame::YAxisTitleRect(r, area, 0.28f, 70.f, k);
+    const IRECT title = plot_frame::TitleRect(r, area, 0.4f, 100.f, k);
     plot_frame::DrawFittedText(g, bodyText, "OUTPUT [V]", yTitle, ThemePalette.text, bodyText.mSize, EAlign::Near);
     plot_frame::DrawFittedText(g, bodyText, "PREAMP NON-LIN", title, ThemePalette.text, 1.15f * bodyText.mSize,
                                EAlign::Far);
     plot_frame::DrawStageCurveToggles(g, r, area, yTitle, title, preampNonLinStageCurves, bodyText,
                                       hitRects.stageCurveToggleRects[EditorHitRects::kPreampNonLinToggles]);
     hitRects.stageCurveTogglesShown = true;
-    const float xTitleWidth = plot_frame::DrawFittedText(g, bodyText, "Input [V]", plot_frame::XAxisTitleRect(area, 78.f),
-                                                         ThemePalette.text, bodyText.mSize, EAlign::Far);
-    plot_frame::DrawTransferXTicks(g, area, xMin, xMax, bodyText, area.R - xTitleWidth);
+    const IRECT xTitle = plot_frame::XAxisTitleRect(area, 78.f, k);
+    const float xTitleWidth =
+        plot_frame::DrawFittedText(g, bodyText, "Input [V]", xTitle, ThemePalette.text, bodyText.mSize, EAlign::Far);
+    const IRECT xTitleBox = plot_frame::FittedTextBox(g, bodyText, "Input [V]", xTitle, bodyText.mSize, EAlign::Far);
+    plot_frame::DrawTransferXTicks(g, area, xMin, xMax, bodyText, area.R - xTitleWidth, xTitleBox);
     plot_frame::DrawTransferYTicks(g, r, area, range, 22.f, 1e-6, 0.0, bodyText);
     g.DrawRect(ThemePalette.border, area, nullptr, 0.7f);
 
@@ -93,15 +96,19 @@ void TubrixGUIControl::DrawPowerAmpTransferPlot(IGraphics& g, const IRECT& r, co
     if (!TransferRange(extent, false, range))
         return;
 
-    const IRECT area = plot_frame::PlotArea(r);
+    const IRECT area = plot_frame::PlotArea(r, plot_frame::Scale(bodyText));
     if (!plot_frame::HasArea(area))
         return;
     g.FillRect(ThemePalette.plotBackground, area);
-    plot_frame::DrawFittedText(g, bodyText, "OUTPUT [V]", plot_frame::YAxisTitleRect(r, area, 0.3f, 90.f),
+    const float k = plot_frame::Scale(bodyText);
+    plot_frame::DrawFittedText(g, bodyText, "OUTPUT [V]", plot_frame::YAxisTitleRect(r, area, 0.3f, 90.f, k),
                                ThemePalette.text, 0.8f * bodyText.mSize, EAlign::Near);
-    plot_frame::DrawFittedText(g, bodyText, "POWER AMP NON-LIN", plot_frame::TitleRect(r, area, 0.55f, 190.f),
+    plot_frame::DrawFittedText(g, bodyText, "POWER AMP NON-LIN", plot_frame::TitleRect(r, area, 0.55f, 190.f, k),
                                ThemePalette.text, 1.15f * bodyText.mSize, EAlign::Far);
-    plot_frame::DrawTransferXTicks(g, area, xMin, xMax, bodyText, -1.f);
+    // The x-axis title is drawn last, over the curve, but its place is known now: no label may run under it.
+    const IRECT xTitle = plot_frame::XAxisTitleRect(area, 78.f, k);
+    const IRECT xTitleBox = plot_frame::FittedTextBox(g, bodyText, "Input [V]", xTitle, bodyText.mSize, EAlign::Far);
+    plot_frame::DrawTransferXTicks(g, area, xMin, xMax, bodyText, -1.f, xTitleBox);
     plot_frame::DrawTransferYTicks(g, r, area, range, 18.f, 0.01, 0.01, bodyText);
     g.DrawRect(ThemePalette.border, area, nullptr, 0.7f);
 
@@ -110,6 +117,5 @@ void TubrixGUIControl::DrawPowerAmpTransferPlot(IGraphics& g, const IRECT& r, co
                             ThemePalette.greyCurve, 2.2f);
     if (reference != nullptr)
         DrawReferenceDataset(g, area, *reference, xMin, xMax, range.lo, range.hi, false);
-    plot_frame::DrawFittedText(g, bodyText, "Input [V]", plot_frame::XAxisTitleRect(area, 78.f), ThemePalette.text,
-                               bodyText.mSize, EAlign::Far);
+    plot_frame::DrawFittedText(g, bodyText, "Input [V]", xTitle, ThemePalette.text, bodyText.mSize, EAlign::Far);
 }

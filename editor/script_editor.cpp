@@ -120,21 +120,18 @@ std::uint64_t TubrixGUIControl::FindCaretLine() const
     return remembered;
 }
 
-namespace
-{
-std::int32_t VisibleLines(const ScriptEditorState& s)
+std::int32_t ScriptVisibleLines(const ScriptEditorState& s)
 {
     const double h = s.lineHeight > 0.f ? s.lineHeight : 1.0;
     return static_cast<std::int32_t>(std::max(std::floor((static_cast<double>(s.areaRect.B) - s.areaRect.T) / h), 1.0));
 }
-} // namespace
 
 void TubrixGUIControl::ScrollScriptToCaret()
 {
     ScriptEditorState& s = scriptEditor;
     if (s.lines.empty())
         LayoutScriptLines();
-    const std::int32_t visible = VisibleLines(s);
+    const std::int32_t visible = ScriptVisibleLines(s);
     const auto k = static_cast<std::int32_t>(FindCaretLine());
     if (k < s.firstLine)
         s.firstLine = k;
@@ -142,6 +139,7 @@ void TubrixGUIControl::ScrollScriptToCaret()
         s.firstLine = k - visible + 1;
     const std::int32_t last = std::max(static_cast<std::int32_t>(s.lines.size()) - visible, 0);
     s.firstLine = std::clamp(s.firstLine, 0, last);
+    s.scrollToCaretPending = true;
 }
 
 void TubrixGUIControl::PlaceScriptCaretAt(float x, float y)

@@ -248,6 +248,9 @@ public:
     std::array<bool, 4> preampNonLinStageCurves{true, true, true, true};
     std::array<bool, 4> preampLinStageCurves{true, true, true, true};
     EditorHitRects hitRects;
+    // The EDIT page's scale at its last drawing (1 at the reference size): the rows size their fixed parts
+    // by it.
+    float pageScale = 1.f;
 
     // The grid of the top bar being drawn (valid inside DrawTopBar).
     TopBarGrid topBarGrid;

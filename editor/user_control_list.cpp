@@ -141,17 +141,17 @@ void TubrixGUIControl::DrawUserControls(IGraphics& g, const IRECT& listRect, con
         {
             std::snprintf(buffer, sizeof(buffer), "MIDI CC %d", static_cast<int>(control.midiCc));
             const float badgeW = std::min(Measure(g, badgeText, buffer) + 8.f * scale, 0.48f * nameW);
-            const IRECT badge(row.L + nameW - badgeW - 5.f, midY - 7.f * scale, row.L + nameW - 5.f,
+            const IRECT badge(row.L + nameW - badgeW - 5.f * scale, midY - 7.f * scale, row.L + nameW - 5.f * scale,
                               midY + 7.f * scale);
             if (HasArea(badge))
             {
                 g.FillRect(kBadgeColour, badge);
                 g.DrawText(badgeText, buffer, badge);
             }
-            nameRight = badge.L - 4.f;
+            nameRight = badge.L - 4.f * scale;
         }
 
-        const IRECT nameRect(row.L + 10.f, row.T + 3.f, nameRight, row.B - 3.f);
+        const IRECT nameRect(row.L + 10.f * scale, row.T + 3.f * scale, nameRight, row.B - 3.f * scale);
         if (HasArea(nameRect))
         {
             const std::string shown = ShortenNameToWidth(
@@ -159,9 +159,9 @@ void TubrixGUIControl::DrawUserControls(IGraphics& g, const IRECT& listRect, con
             g.DrawText(nameStyle, shown.c_str(), nameRect);
         }
 
-        const float a = std::min(0.28f * rowH, 7.f);
-        const IRECT value(row.L + nameW + 7.f, midY - a, row.R - 52.f, midY + a);
-        const IRECT valueTextRect(value.R + 3.f, row.T + 2.f, row.R - 3.f, row.B - 2.f);
+        const float a = std::min(0.28f * rowH, 7.f * scale);
+        const IRECT value(row.L + nameW + 7.f * scale, midY - a, row.R - 52.f * scale, midY + a);
+        const IRECT valueTextRect(value.R + 3.f * scale, row.T + 2.f * scale, row.R - 3.f * scale, row.B - 2.f * scale);
         const double v = static_cast<std::size_t>(i) < playerControlValues.size()
                              ? playerControlValues[static_cast<std::size_t>(i)]
                              : 0.0;

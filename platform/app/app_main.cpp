@@ -17,6 +17,7 @@
 #include "platform/app/stop_request.h"
 #include "platform/window/editor_snapshot.h"
 #include "platform/window/editor_window.h"
+#include "editor/theme_palette.h"
 #include "plugin/tubrix.h"
 
 namespace
@@ -84,8 +85,20 @@ int main(int argc, char** argv)
         }
         if (!cl.screenshotPath.empty())
         {
+            // The page and theme of a picture are this run's only: neither reaches the preferences file.
+            if (!cl.screenshotPage.empty())
+                plug->SetPlayerView(cl.screenshotPage == "play");
+            if (!cl.screenshotTheme.empty())
+                ApplyTheme(cl.screenshotTheme == "dark");
+            if (cl.screenshotWidth > 0)
+                plug->SetEditorSize(cl.screenshotWidth, cl.screenshotHeight);
+            // The editor computes its plots one by one on idle ticks; a second of them draws every plot.
+            const auto settle = [&plug] {
+                for (int i = 0; i < 50; ++i)
+                    plug->TickIdle();
+            };
             std::string error;
-            if (!WriteEditorSnapshot(*plug, cl.screenshotPath, &error))
+            if (!WriteEditorSnapshot(*plug, cl.screenshotPath, &error, settle))
             {
                 std::cerr << "Tubrix-app: could not write the screenshot " << cl.screenshotPath << ": " << error << "\n";
                 return 1;

@@ -4,6 +4,27 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace
+{
+// "WxH" with whole pixel counts; the off-screen target holds at most 8192 pixels a side.
+bool ParseScreenshotSize(const std::string& text, int& width, int& height, std::string& message)
+{
+    const auto x = text.find('x');
+    auto number = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::atoi(digits.c_str());
+        return out >= 100 && out <= 8192;
+    };
+    if (x == std::string::npos || !number(text.substr(0, x), width) || !number(text.substr(x + 1), height))
+    {
+        message = "Invalid --size \"" + text + "\": expected WIDTHxHEIGHT, each 100 to 8192 pixels.";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& message)
 {
     CommandLine cl;
@@ -86,6 +107,31 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 message = "Option --screenshot needs a file name.";
                 return false;
             }
+        }
+        else if (arg == "--page")
+        {
+            if (!takeValue(cl.screenshotPage))
+                return false;
+            if (cl.screenshotPage != "play" && cl.screenshotPage != "edit")
+            {
+                message = "Invalid --page \"" + cl.screenshotPage + "\": expected play or edit.";
+                return false;
+            }
+        }
+        else if (arg == "--theme")
+        {
+            if (!takeValue(cl.screenshotTheme))
+                return false;
+            if (cl.screenshotTheme != "light" && cl.screenshotTheme != "dark")
+            {
+                message = "Invalid --theme \"" + cl.screenshotTheme + "\": expected light or dark.";
+                return false;
+            }
+        }
+        else if (arg == "--size")
+        {
+            if (!takeValue(v) || !ParseScreenshotSize(v, cl.screenshotWidth, cl.screenshotHeight, message))
+                return false;
         }
         else if (arg == "--settings")
         {
@@ -193,6 +239,9 @@ std::string CommandLineHelp()
            "                        \"all\" (the default) or \"none\"\n"
            "  --no-io               open no device: a clock drives the amp with silence\n"
            "  --screenshot FILE     render the editor window to a PNG file and exit\n"
+           "  --page play|edit      the page the screenshot shows (default: the design's)\n"
+           "  --theme light|dark    the theme of the screenshot (default: the preferences')\n"
+           "  --size WxH            the screenshot's size in pixels (default 1392x783)\n"
            "  --no-window           play without opening the editor window\n"
            "  --settings FILE       preferences file (default: ~/.config/Tubrix/settings.ini)\n"
            "  --save-settings       store the effective preferences in the preferences file\n"

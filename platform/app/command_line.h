@@ -15,6 +15,11 @@ struct CommandLine
     bool saveSettings = false;   // --save-settings: write the effective preferences back to settings.ini
     bool noWindow = false;       // --no-window: play without opening the editor window
     std::string screenshotPath;  // --screenshot FILE
+    // What --screenshot shows: the page ("play" or "edit"; empty keeps the design's), the theme ("light" or
+    // "dark"; empty keeps the preferences'), the size in pixels (0 keeps the editor's own).
+    std::string screenshotPage;
+    std::string screenshotTheme;
+    int screenshotWidth = 0, screenshotHeight = 0;
     std::string settingsPath;    // --settings FILE (defaults to the per-user settings.ini)
     double runSeconds = 0.0;     // --seconds N: stop by itself after N seconds (0 runs until a signal)
 

@@ -31,6 +31,7 @@ struct TextRun {
   float cx = 0.f;
   float cy = 0.f;
   IRECT box;              // the unrotated text box (advance width by ascender-to-descender height)
+  IRECT bounds;           // the rectangle the caller placed the text in
 };
 
 class DrawBackend {

@@ -1,5 +1,6 @@
 #include "platform/graphics/font_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,19 +152,65 @@ int FontFace::AdvanceUnits(unsigned codepoint) const {
   return advance;
 }
 
+bool FontFace::HasGlyph(unsigned codepoint) const {
+  return stbtt_FindGlyphIndex(&mInfo->font, static_cast<int>(codepoint)) != 0;
+}
+
+const std::vector<const FontFace*>& FontFace::Fallbacks() const {
+  std::call_once(mFallbacksLoaded, [this] {
+    if (mFallbackLoader) mFallbacks = mFallbackLoader();
+  });
+  return mFallbacks;
+}
+
+const FontFace& FontFace::FaceFor(unsigned codepoint) const {
+  if (!HasFallbacks() || codepoint < 128 || HasGlyph(codepoint)) return *this;
+  for (const FontFace* f : Fallbacks())
+    if (f && f->HasGlyph(codepoint)) return *f;
+  return *this;
+}
+
 float FontFace::MeasureWidth(const char* text, std::size_t length, float em, float pixelScale) const {
   if (!text || length == 0 || !(em > 0.f) || !(pixelScale > 0.f)) return 0.f;
   // The renderer works at a pixel height quantised to tenths and steps each glyph by its advance in
   // tenths of a pixel, truncated, then rounded to a whole pixel.
   const float pixelHeight = static_cast<float>(static_cast<short>(em * mHeightPerEm * pixelScale * 10.f)) / 10.f;
-  const float scale = pixelHeight / static_cast<float>(mAscentUnits - mDescentUnits);
   long pixels = 0;
   std::size_t i = 0;
   while (i < length && text[i] != '\0') {
     unsigned cp = 0;
     if (!DecodeUtf8(text, length, i, cp)) continue;
-    const short xadv = static_cast<short>(scale * static_cast<float>(AdvanceUnits(cp)) * 10.f);
+    const FontFace& face = FaceFor(cp);
+    const float scale = face.UnitScale(pixelHeight);
+    const short xadv = static_cast<short>(scale * static_cast<float>(face.AdvanceUnits(cp)) * 10.f);
     pixels += static_cast<int>(static_cast<float>(xadv) / 10.f + 0.5f);
   }
   return static_cast<float>(pixels) / pixelScale;
+}
+
+bool FontFace::MeasureInk(const char* text, std::size_t length, float em, float pixelScale, Ink& ink) const {
+  if (!text || length == 0 || !(em > 0.f) || !(pixelScale > 0.f)) return false;
+  const float pixelHeight = static_cast<float>(static_cast<short>(em * mHeightPerEm * pixelScale * 10.f)) / 10.f;
+  long pixels = 0;
+  bool any = false;
+  std::size_t i = 0;
+  while (i < length && text[i] != '\0') {
+    unsigned cp = 0;
+    if (!DecodeUtf8(text, length, i, cp)) continue;
+    const FontFace& face = FaceFor(cp);
+    const float scale = face.UnitScale(pixelHeight);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (stbtt_GetCodepointBox(&face.mInfo->font, static_cast<int>(cp), &x0, &y0, &x1, &y1) && x1 > x0) {
+      const float l = (static_cast<float>(pixels) + scale * static_cast<float>(x0)) / pixelScale;
+      const float r = (static_cast<float>(pixels) + scale * static_cast<float>(x1)) / pixelScale;
+      const float t = -scale * static_cast<float>(y1) / pixelScale;
+      const float b = -scale * static_cast<float>(y0) / pixelScale;
+      if (!any) ink = {l, t, r, b};
+      ink = {std::min(ink.left, l), std::min(ink.top, t), std::max(ink.right, r), std::max(ink.bottom, b)};
+      any = true;
+    }
+    const short xadv = static_cast<short>(scale * static_cast<float>(face.AdvanceUnits(cp)) * 10.f);
+    pixels += static_cast<int>(static_cast<float>(xadv) / 10.f + 0.5f);
+  }
+  return any;
 }

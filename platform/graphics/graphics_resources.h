@@ -10,6 +10,11 @@ class FontFace;
 // Resource names.
 inline constexpr const char* kRegularFontResource = "iosevka-latin-400-normal.ttf";
 inline constexpr const char* kBoldFontResource = "iosevka-latin-700-normal.ttf";
+// Faces for the characters the editor's fonts lack, tried in this order: other alphabets and symbols
+// (DejaVu Sans), then Chinese, Japanese and Korean (Droid Sans Fallback). Every other font resource gets them
+// as its fallbacks.
+inline constexpr const char* kScriptsFallbackFontResource = "tubrix-fallback-scripts.ttf";
+inline constexpr const char* kCjkFallbackFontResource = "tubrix-fallback-cjk.ttf";
 inline constexpr const char* kLogoResource = "Tubrix-Logo.png";
 inline constexpr const char* kIconResource = "Tubrix-Icon.png";
 

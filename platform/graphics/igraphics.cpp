@@ -241,6 +241,7 @@ bool IGraphics::LayoutText(const IText& text, const char* input, const IRECT& bo
   run.x = run.box.L;
   run.y = run.box.T + em * face->AscenderPerEm();
   run.angle = text.mAngle;
+  run.bounds = bounds;
   return true;
 }
 

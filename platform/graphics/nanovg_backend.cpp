@@ -175,11 +175,29 @@ int NanoVGBackend::FontFor(const FontFace* face) {
   return id;
 }
 
+void NanoVGBackend::AttachFallbacksFor(const FontFace& face, int font, const std::string& text) {
+  if (!face.HasFallbacks() || mFontsWithFallbacks.count(font) != 0) return;
+  bool needed = false;
+  std::size_t i = 0;
+  while (i < text.size() && !needed) {
+    unsigned cp = 0;
+    if (DecodeUtf8(text.data(), text.size(), i, cp) && cp >= 128) needed = !face.HasGlyph(cp);
+  }
+  if (!needed) return;
+  mFontsWithFallbacks.insert(font);
+  // Characters the face lacks come from its fallbacks, in the order the measuring side tries them.
+  for (const FontFace* fallback : face.Fallbacks()) {
+    const int other = FontFor(fallback);
+    if (other >= 0) nvgAddFallbackFontId(mVG, font, other);
+  }
+}
+
 bool NanoVGBackend::AddFont(const std::string&, const FontFace& face) { return FontFor(&face) >= 0; }
 
 void NanoVGBackend::Text(const TextRun& run) {
   const int font = FontFor(run.face);
   if (font < 0) return;
+  AttachFallbacksFor(*run.face, font, run.text);
   nvgFontFaceId(mVG, font);
   nvgFontSize(mVG, run.emSize * run.face->HeightPerEm());
   nvgTextLetterSpacing(mVG, 0.f);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class NanoVGBackend final : public DrawBackend {
  private:
   explicit NanoVGBackend(NVGcontext* vg) : mVG(vg) {}
   int FontFor(const FontFace* face);
+  // Hands NanoVG the face's fallbacks the first time a text needs one of them: Latin text, the editor's
+  // own, never makes the renderer load the large fallback faces.
+  void AttachFallbacksFor(const FontFace& face, int font, const std::string& text);
   void StartTarget(unsigned framebuffer, int pixelWidth, int pixelHeight, float scale, const IRECT& area, bool clear);
   void AddPath(const std::vector<PathCommand>& path);
 
@@ -69,6 +73,7 @@ class NanoVGBackend final : public DrawBackend {
   NVGcontext* mVG;
   unsigned mMainFramebuffer = 0;
   std::map<const FontFace*, int> mFonts;
+  std::set<int> mFontsWithFallbacks;
   std::map<int, Layer> mLayers;
   int mNextLayer = 1;
   std::vector<Target> mTargets;

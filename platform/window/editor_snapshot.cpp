@@ -8,7 +8,8 @@
 #include "platform/graphics/png_file.h"
 #include "platform/plugin/plugin_base.h"
 
-bool WriteEditorSnapshot(IPlugAPIBase& plug, const std::string& path, std::string* error) {
+bool WriteEditorSnapshot(IPlugAPIBase& plug, const std::string& path, std::string* error,
+                         const std::function<void()>& beforePaint) {
   std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(error);
   if (!context) return false;
   IGraphics* raw = plug.OpenEditor();
@@ -21,6 +22,7 @@ bool WriteEditorSnapshot(IPlugAPIBase& plug, const std::string& path, std::strin
   int w = 0, h = 0;
   bool drawn = false;
   try {
+    if (beforePaint) beforePaint();
     drawn = context->Render(*graphics, rgba, w, h);
   } catch (...) {
     // A control that throws while drawing leaves no picture, but the editor is still closed below.

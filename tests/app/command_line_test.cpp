@@ -35,6 +35,23 @@ TEST(CommandLine, FlagsOfThisRun)
     EXPECT_FALSE(cl.noIo) << "each parse starts afresh";
 }
 
+TEST(CommandLine, TheScreenshotsPageThemeAndSize)
+{
+    CommandLine cl;
+    std::string message;
+    ASSERT_TRUE(ParseCommandLine({"--screenshot", "edit.png", "--page", "edit", "--theme=dark", "--size", "1044x587"},
+                                 cl, message))
+        << message;
+    EXPECT_EQ(cl.screenshotPage, "edit");
+    EXPECT_EQ(cl.screenshotTheme, "dark");
+    EXPECT_EQ(cl.screenshotWidth, 1044);
+    EXPECT_EQ(cl.screenshotHeight, 587);
+    ASSERT_TRUE(ParseCommandLine({"--screenshot", "play.png"}, cl, message));
+    EXPECT_EQ(cl.screenshotPage, "") << "the design's own page";
+    EXPECT_EQ(cl.screenshotTheme, "") << "the preferences' theme";
+    EXPECT_EQ(cl.screenshotWidth, 0) << "the editor's own size";
+}
+
 TEST(CommandLine, BadArgumentsAreRefusedWithAClearMessage)
 {
     struct Case
@@ -53,6 +70,13 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAClearMessage)
         {{"--no-io=1"}, "Option --no-io takes no value."},
         {{"--screenshot", ""}, "Option --screenshot needs a file name."},
         {{"--volume", "11"}, "Unknown option \"--volume\""},
+        {{"--page", "PLAY"}, "Invalid --page \"PLAY\": expected play or edit."},
+        {{"--theme", "blue"}, "Invalid --theme \"blue\": expected light or dark."},
+        {{"--size", "1392"}, "Invalid --size \"1392\""},
+        {{"--size", "1392x-783"}, "Invalid --size \"1392x-783\""},
+        {{"--size", "99x783"}, "Invalid --size \"99x783\""},
+        {{"--size", "8193x783"}, "Invalid --size \"8193x783\""},
+        {{"--size", "1392x783 "}, "Invalid --size \"1392x783 \""},
     };
     for (const auto& c : cases)
     {
@@ -69,6 +93,7 @@ TEST(CommandLine, HelpListsEveryOption)
 {
     const std::string help = CommandLineHelp();
     for (const char* option : {"--list-devices", "--audio-api", "--input", "--output", "--input-channel", "--rate",
-                               "--buffer", "--midi-in", "--no-io", "--screenshot", "--help"})
+                               "--buffer", "--midi-in", "--no-io", "--screenshot", "--page", "--theme", "--size",
+                               "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

@@ -233,4 +233,41 @@ TEST_F(OffscreenRender, DrawScaleRendersMorePixelsForTheSameLayout) {
   EXPECT_TRUE(Near(p.At(405, 300), COLOR_WHITE));
 }
 
+
+// Characters Iosevka's Latin subset lacks come from the fallback faces: a name in Japanese or Greek shows,
+// and the Latin letters around it measure as they always did.
+TEST_F(OffscreenRender, CharactersTheEditorFontLacksDrawThroughTheFallbacks) {
+  ASSERT_TRUE(graphics->LoadFont("MonoFont_Large", kRegularFontResource));
+  const IText style(28.f, COLOR_BLACK, "MonoFont_Large", EAlign::Near, EVAlign::Middle);
+  IRECT box;
+  // Iosevka: 500 of 1000 units a character, ascender 965, descender -215, so 28 px of line give an advance
+  // of 28 x 500 / 1180 = 11.86 px, stepped in tenths (11.8) and rounded to 12 pixels.
+  EXPECT_FLOAT_EQ(graphics->MeasureText(style, "naïve café;", box), 11 * 12.f);
+  // Droid Sans Fallback: 256 units a character over 267 + 68 units of line: 28 x 256 / 335 = 21.4 px, 21.3
+  // in tenths, 21 pixels.
+  EXPECT_FLOAT_EQ(graphics->MeasureText(style, "日本語", box), 3 * 21.f);
+  EXPECT_FLOAT_EQ(graphics->MeasureText(style, "naïve café; 日本語 テスト", box), 13 * 12.f + 6 * 21.f);
+
+  const IRECT japanese(20, 20, 580, 120);
+  const IRECT greek(20, 160, 580, 260);
+  const std::string latin = "naïve café; ";
+  const float latinWidth = 12 * 12.f;
+  Add([&](IGraphics& g, LambdaControl&) {
+    g.DrawText(style, "naïve café; 日本語 テスト", japanese);
+    g.DrawText(style, "Ωμέγα Кириллица", greek);
+  });
+  const Picture p = Render();
+  // Past "café; " the ideographs and the katakana put down ink all the way to the measured end.
+  const IRECT after(japanese.L + latinWidth + 1.f, japanese.T, japanese.R, japanese.B);
+  const IRECT ink = p.InkBox(after);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_LT(ink.L, after.L + 6.f);
+  EXPECT_NEAR(ink.R, japanese.L + 13 * 12.f + 6 * 21.f, 4.f);
+  EXPECT_GT(p.InkCount(IRECT(after.L, japanese.T, after.L + 3 * 21.f, japanese.B)), 150);
+  const IRECT greekInk = p.InkBox(greek);
+  ASSERT_FALSE(greekInk.Empty());
+  IRECT greekBox = greek;
+  const float greekWidth = graphics->MeasureText(style, "Ωμέγα Кириллица", greekBox);
+  EXPECT_GT(greekInk.W(), 0.85f * greekWidth);
+}
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Works the stand-alone program's editor as a person would, on a private X server: moves a user control on
 # PLAY, switches theme and page, drags a DNA slider, picks a DNA block preset, copies DNA, types a script,
-# loads a reference dataset through the file dialog and copies the plot data, and resizes the window to
-# its limits. Screens are checked at probe pixels, copied texts through the clipboard.
+# loads a reference dataset through the file dialog and copies the plot data, scrolls a long script with
+# the wheel, hides and shows a plot and clicks its stage-curve toggle, and resizes the window to its
+# limits. Screens are checked at probe pixels, copied texts through the clipboard.
 #   run_editor_e2e.sh APP PROBE
 set -uo pipefail
 app="$1"
@@ -56,6 +57,14 @@ printf '%s\n' "\$@" >"$work/zenity.args"
 echo "$work/reference.csv"
 ZEN
 chmod +x "$work/bin/zenity"
+
+# 0. A picture of the EDIT page in the dark theme at a chosen size, made before the window opens: the PNG
+# has that size, and the theme it was drawn in stays this picture's only (the window below starts light).
+"$app" --screenshot "$work/edit-dark.png" --page edit --theme dark --size 700x394 --settings "$work/settings.ini" \
+  >"$work/screenshot.log" 2>&1
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $3 * 256 + $4, $7 * 256 + $8 }'; }
+check "--screenshot --size 700x394 writes a 700 x 394 picture" test "$(png_size "$work/edit-dark.png")" = "700x394"
+check "--theme dark is not kept in the preferences" bash -c "! grep -rqs '\"dark\"' '$XDG_CONFIG_HOME' '$XDG_DATA_HOME' '$HOME'"
 
 PATH="$work/bin:$PATH" "$app" --no-io --seconds 120 --settings "$work/settings.ini" >"$work/app.log" 2>&1 &
 apppid=$!
@@ -197,7 +206,44 @@ click $page_x $upper_y
 check "PLAY shows the new script's single row" eventually pixel_differs 300 152 $light
 check "and no second row" eventually pixel_near 300 $row2_y $light
 
-# 7. The window at its smallest and back: the editor keeps drawing and answering.
+# 7. A long script pasted on EDIT leaves the caret on its last line; the wheel still scrolls the view away
+# from it and back. Thirty comment lines long enough to reach x 800 come first, thirty short ones last: the
+# column at x 800 holds text only while the view shows the top. The script area runs from y 113.65 to
+# 483.75 in lines of 18.2.
+click $page_x $lower_y
+long_script="$( { for i in $(seq 1 30); do printf '# %s\n' "$(printf 'x%.0s' $(seq 1 52))"; done
+                  for i in $(seq 1 29); do printf '# a\n'; done; printf '# a'; } )"
+printf '%s' "$long_script" | xclip -i -selection clipboard
+click 679 368
+keys ctrl+a ctrl+v
+column_dark() { # column_dark X Y0 Y1: some pixel of the column is text-dark
+  local args=() y
+  for ((y = $2; y < $3; y += 2)); do args+=($((ox + $1)) $((oy + y))); done
+  "$probe" "${args[@]}" | while read -r r gg b; do [ "$r" -lt 90 ] && [ "$gg" -lt 90 ] && [ "$b" -lt 90 ] && exit 0; done
+  return $?
+}
+column_clear() { ! column_dark "$@"; }
+check "the pasted script shows its short last lines around the caret" eventually column_clear 800 116 480
+xdotool mousemove --window "$win" 679 300 click --repeat 15 --delay 30 4
+check "the wheel scrolls up to the long first lines though the caret stays on the last" eventually column_dark 800 116 480
+xdotool mousemove --window "$win" 679 300 click --repeat 15 --delay 30 5
+check "and back down to the short ones" eventually column_clear 800 116 480
+
+# 8. PRE LIN hidden and shown again: its stage-1 swatch answers a click at once. The plot's toggle button
+# is at (936, 84); the swatch of stage 1 at (1087, 108), drawn in the stage's colour while its curve shows.
+stage1="104 130 157"
+toggle_on_colour="$(pixel 900 84)"
+click 936 84
+check "PRE LIN's button shows it hidden" eventually pixel_differs 900 84 $toggle_on_colour
+click 936 84
+check "PRE LIN shown again with its stage-1 swatch" eventually pixel_near 1087 108 $stage1
+click 1087 108
+check "a click on the swatch turns the stage-1 curve off" eventually pixel_differs 1087 108 $stage1
+click 1087 108
+check "and a second one back on" eventually pixel_near 1087 108 $stage1
+click $page_x $upper_y
+
+# 9. The window at its smallest and back: the editor keeps drawing and answering.
 xdotool windowsize "$win" 464 261
 sleep 0.5
 check "at 464 x 261 the editor still draws its page" eventually pixel_near 60 200 $light
