@@ -31,6 +31,8 @@ read -r port ca < <(python3 -c 'import json,sys; r=json.load(open(sys.argv[1]));
 TUBRIX_UPDATE_TEST_PORT="$port" TUBRIX_UPDATE_TEST_CA="$ca" "$app" --no-io >"$work/app.log" 2>&1 &
 apppid=$!
 for _ in $(seq 1 200); do [ -s "$work/server/requests.log" ] && break; sleep 0.05; done
+# The answer is a few bytes away; stop the program once its check has read them, not in the middle.
+sleep 1
 kill -TERM "$apppid"
 status=0; wait "$apppid" || status=$?
 apppid=""
