@@ -37,6 +37,10 @@ eventually() {
   return 1
 }
 
+# Closing the window ends the GL context, and Mesa then unloads its driver before the sanitizer build's
+# leak check runs, which leaves that check with the driver's allocations and no module to suppress them by.
+# This run is about the close question; leaks of our own window code are checked by the window tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME"
 
