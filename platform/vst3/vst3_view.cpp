@@ -1,7 +1,6 @@
 #include "platform/vst3/vst3_view.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "platform/graphics/igraphics.h"
@@ -86,12 +85,8 @@ private:
 
     // ----- Work -----
 
-    v3_result Attach(void* parent, const char* type) override
+    v3_result Attach(void* parent) override
     {
-        if (!IsOwnPlatformType(type))
-            return V3_FALSE;
-        if (!parent)
-            return V3_INVALID_ARG;
         if (mWindow || mClosePending || !X11WindowExists(reinterpret_cast<std::uintptr_t>(parent)))
             return V3_FALSE;
         // Only the host's UI loop may drive an X window that lives in the host's own: a thread of ours

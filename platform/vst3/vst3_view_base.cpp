@@ -94,7 +94,13 @@ v3_result V3_API EditorViewBase::IsPlatformTypeSupported(void*, const char* type
 
 v3_result V3_API EditorViewBase::Attached(void* self, void* parent, const char* type)
 {
-    return Guarded(self, [&](EditorViewBase& view) { return view.Attach(parent, type); });
+    return Guarded(self, [&](EditorViewBase& view) -> v3_result {
+        if (!IsOwnPlatformType(type))
+            return V3_FALSE;
+        if (!parent)
+            return V3_INVALID_ARG;
+        return view.Attach(parent);
+    });
 }
 
 v3_result V3_API EditorViewBase::Removed(void* self)

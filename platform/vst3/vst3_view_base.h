@@ -33,8 +33,9 @@ protected:
     EditorViewBase(IPlugAPIBase& plug, v3_funknown** owner);
     virtual ~EditorViewBase();
 
-    // attached: V3_TRUE with the window open in `parent`, V3_FALSE or V3_INVALID_ARG without.
-    virtual v3_result Attach(void* parent, const char* type) = 0;
+    // attached, with the system's platform type and a parent: V3_TRUE with the window open in `parent`,
+    // V3_FALSE without.
+    virtual v3_result Attach(void* parent) = 0;
     // removed, or the last reference of an attached view going: the window closes now or, while it
     // cannot (mClosePending set, with a reference of the view held), once it can.
     virtual void Detach() noexcept = 0;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -52,12 +51,8 @@ public:
     }
 
 private:
-    v3_result Attach(void* parent, const char* type) override
+    v3_result Attach(void* parent) override
     {
-        if (!IsOwnPlatformType(type))
-            return V3_FALSE;
-        if (!parent)
-            return V3_INVALID_ARG;
         if (mWindow || mClosePending || !IsWindow(static_cast<HWND>(parent)))
             return V3_FALSE;
         // The window's messages come on the thread that owns the host's window: that is where idle runs.
