@@ -464,7 +464,9 @@ int IPlugAPIBase::UnserializeParams(const IByteChunk& chunk, int startPos)
         if (pos < 0)
             return -1;
     }
-    mParams = std::move(values);
+    // Copied into the storage the vector already has: the UI thread may be reading it for the saved-state
+    // comparison, and a new buffer would pull it away under that reader.
+    std::copy(values.begin(), values.end(), mParams.begin());
     return pos;
 }
 
