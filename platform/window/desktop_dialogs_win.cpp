@@ -9,29 +9,11 @@
 #include <vector>
 
 #include "platform/graphics/igraphics.h"
+#include "platform/system/windows_text.h"
 #include "platform/window/desktop_dialogs.h"
 #include "platform/window/editor_window_world.h"
 
 namespace {
-
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Narrow(const wchar_t* wide) {
-  if (!wide || !*wide) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<std::size_t>(n - 1));
-  return out;
-}
 
 std::vector<std::string> SplitExtensions(const std::string& extensions) {
   std::vector<std::string> out;
@@ -45,7 +27,7 @@ std::vector<std::string> SplitExtensions(const std::string& extensions) {
 }
 
 bool FileExists(const std::string& path) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = WideFromUtf8(path);
   const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -95,13 +77,13 @@ std::string RunDialog(HWND owner, const std::string& fileName, const std::string
     return {};
   }
   std::wstring patterns;
-  for (const std::string& e : exts) patterns += (patterns.empty() ? L"*." : L";*.") + Widen(e);
+  for (const std::string& e : exts) patterns += (patterns.empty() ? L"*." : L";*.") + WideFromUtf8(e);
   const std::wstring label = (exts.size() == 1 && exts[0] == "tbx" ? L"Tubrix designs (" : L"Files (") + patterns + L")";
   if (!patterns.empty()) {
     const COMDLG_FILTERSPEC spec[] = {{label.c_str(), patterns.c_str()}};
     dialog->SetFileTypes(1, spec);
     dialog->SetFileTypeIndex(1);
-    dialog->SetDefaultExtension(Widen(exts[0]).c_str());
+    dialog->SetDefaultExtension(WideFromUtf8(exts[0]).c_str());
   }
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
@@ -111,7 +93,7 @@ std::string RunDialog(HWND owner, const std::string& fileName, const std::string
   dialog->SetTitle(action == EFileAction::Save ? L"Save file" : L"Open file");
   if (!folder.empty()) {
     ComPtr<IShellItem> start;
-    if (SUCCEEDED(SHCreateItemFromParsingName(WindowsSeparators(Widen(folder)).c_str(), nullptr, IID_IShellItem,
+    if (SUCCEEDED(SHCreateItemFromParsingName(WindowsSeparators(WideFromUtf8(folder)).c_str(), nullptr, IID_IShellItem,
                                               reinterpret_cast<void**>(&start))) &&
         start) {
       dialog->SetFolder(start.p);
@@ -121,7 +103,7 @@ std::string RunDialog(HWND owner, const std::string& fileName, const std::string
     std::string leaf = ForwardSeparators(fileName);
     const std::size_t slash = leaf.find_last_of('/');
     if (slash != std::string::npos) leaf = leaf.substr(slash + 1);
-    dialog->SetFileName(Widen(leaf).c_str());
+    dialog->SetFileName(WideFromUtf8(leaf).c_str());
   }
   ++editor_window_detail::gSystemModals;
   const HRESULT shown = dialog->Show(owner);
@@ -131,7 +113,7 @@ std::string RunDialog(HWND owner, const std::string& fileName, const std::string
   if (FAILED(dialog->GetResult(&result)) || !result) return {};
   PWSTR path = nullptr;
   if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &path)) || !path) return {};
-  std::string utf8 = Narrow(path);
+  std::string utf8 = (path != nullptr ? Utf8FromWide(path) : std::string());
   CoTaskMemFree(path);
   return ForwardSeparators(utf8);
 }

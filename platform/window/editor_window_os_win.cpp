@@ -14,21 +14,13 @@
 #include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/igraphics.h"
 #include "platform/system/embedded_resources.h"
+#include "platform/system/windows_text.h"
 #include "platform/window/editor_window.h"
 #include "platform/window/editor_window_world.h"
 
 using namespace editor_window_detail;
 
 namespace {
-
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 // The program's icon as a Windows icon from the embedded PNG (32-bit with alpha).
 HICON MakeIcon(int size) {
@@ -216,7 +208,7 @@ void EditorWindow::OsWait(double seconds) {
 
 bool EditorWindow::OsSetClipboard(const std::string& text) {
   // CF_UNICODETEXT, NUL-terminated, after taking the clipboard over (EmptyClipboard makes us its owner).
-  const std::wstring wide = Widen(text);
+  const std::wstring wide = WideFromUtf8(text);
   if (!text.empty() && wide.empty()) return false;  // not valid UTF-8
   HWND hwnd = reinterpret_cast<HWND>(puglGetNativeView(mView));
   if (!OpenClipboard(hwnd)) return false;
@@ -258,7 +250,7 @@ void EditorWindow::ForwardKeyToParent(int vk, std::uint32_t keycode, std::uint32
 bool EditorWindow::OpenURL(const std::string& url) {
   // Only web addresses go to the shell: anything else could start an arbitrary handler.
   if (!IsWebAddress(url)) return false;
-  const std::wstring wide = Widen(url);
+  const std::wstring wide = WideFromUtf8(url);
   if (wide.empty()) return false;
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
