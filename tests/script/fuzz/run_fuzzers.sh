@@ -14,7 +14,8 @@ else
 fi
 cxx="${FUZZ_CXX:-clang++}"
 sources=("$root"/design/formula.cpp "$root"/design/formula_number.cpp "$root"/design/user_control_script.cpp
-         "$root"/design/user_control_script_text.cpp "$root"/design/player_controls.cpp)
+         "$root"/design/user_control_script_text.cpp "$root"/design/player_controls.cpp
+         "$root"/platform/system/c_locale_numbers.cpp)
 flags=(-std=c++20 -O1 -g -I"$root" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 for target in formula script; do
   "$cxx" "${flags[@]}" "$here/fuzz_$target.cpp" "${sources[@]}" -o "$work/fuzz_$target"
