@@ -8,19 +8,9 @@
 #include "platform/graphics/igraphics.h"
 #include "platform/graphics/modal_overlay.h"
 #include "platform/window/child_process.h"
+#include "platform/window/dialog_extensions.h"
 
 namespace {
-
-std::vector<std::string> SplitExtensions(const std::string& extensions) {
-  std::vector<std::string> out;
-  std::istringstream in(extensions);
-  std::string ext;
-  while (in >> ext) {
-    while (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    if (!ext.empty()) out.push_back(ext);
-  }
-  return out;
-}
 
 std::string Patterns(const std::vector<std::string>& exts) {
   std::string p;
@@ -43,7 +33,7 @@ std::string BaseName(const std::string& program) {
 std::vector<std::string> DesktopDialogs::DialogArguments(const std::string& program, const std::string& fileName,
                                                          const std::string& folder, EFileAction action,
                                                          const std::string& extensions, std::uintptr_t parentWindow) {
-  const std::vector<std::string> exts = SplitExtensions(extensions);
+  const std::vector<std::string> exts = SplitDialogExtensions(extensions);
   std::string start = folder;
   if (!start.empty() && start.back() != '/') start += '/';
   if (!fileName.empty()) start = (fileName[0] == '/') ? fileName : start + fileName;
@@ -208,7 +198,7 @@ void DesktopDialogs::Finish(std::unique_ptr<Prompt> prompt) {
     finish(FileExists(path) ? path : std::string());
     return;
   }
-  const std::vector<std::string> exts = SplitExtensions(prompt->extension);
+  const std::vector<std::string> exts = SplitDialogExtensions(prompt->extension);
   if (exts.size() == 1) path = WithSaveExtension(path, exts[0]);
   if (!FileExists(path)) {
     finish(path);

@@ -11,20 +11,10 @@
 #include "platform/graphics/igraphics.h"
 #include "platform/system/windows_text.h"
 #include "platform/window/desktop_dialogs.h"
+#include "platform/window/dialog_extensions.h"
 #include "platform/window/editor_window_world.h"
 
 namespace {
-
-std::vector<std::string> SplitExtensions(const std::string& extensions) {
-  std::vector<std::string> out;
-  std::istringstream in(extensions);
-  std::string ext;
-  while (in >> ext) {
-    while (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-    if (!ext.empty()) out.push_back(ext);
-  }
-  return out;
-}
 
 bool FileExists(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path);
@@ -135,7 +125,7 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
   auto finish = [&](const std::string& path) {
     if (completion) completion(path, path.empty() ? std::string() : DialogFolderOf(path));
   };
-  const std::vector<std::string> exts = SplitExtensions(extension);
+  const std::vector<std::string> exts = SplitDialogExtensions(extension);
   HWND owner = mWindow ? GetAncestor(reinterpret_cast<HWND>(mWindow), GA_ROOT) : nullptr;
   mGraphics.BeginBusyModal();
   std::string path = RunDialog(owner, fileName, folder, action, exts);
