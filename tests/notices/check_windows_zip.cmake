@@ -22,10 +22,12 @@ foreach(file "${top}/Tubrix-app.exe" "${top}/Tubrix.vst3/Contents/x86_64-win/Tub
 endforeach()
 tubrix_check_notices("${top}/THIRD-PARTY-NOTICES.txt" "${PARTS}")
 tubrix_check_notices("${top}/Tubrix.vst3/Contents/Resources/THIRD-PARTY-NOTICES.txt" "${PARTS}")
-# Notepad and the other Windows editors get CR LF throughout.
-file(READ "${top}/THIRD-PARTY-NOTICES.txt" text)
-string(REPLACE "\r\n" "" text "${text}")
-string(FIND "${text}" "\n" bare)
+# Notepad and the other Windows editors get CR LF throughout. Read as bytes (a text read drops the CRs), one
+# byte a word.
+file(READ "${top}/THIRD-PARTY-NOTICES.txt" hex HEX)
+string(REGEX REPLACE "(..)" " \\1" bytes "${hex}")
+string(REPLACE " 0d 0a" "" bytes "${bytes}")
+string(FIND "${bytes}" " 0a" bare)
 if(NOT bare EQUAL -1)
   message(FATAL_ERROR "THIRD-PARTY-NOTICES.txt in the zip has a line that does not end in CR LF")
 endif()
