@@ -12,6 +12,7 @@
 #include "design/design_json.h"
 #include "platform/system/embedded_resources.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/message_text.h"
 #include "platform/system/utf8_path.h"
 
 using nlohmann::json;
@@ -73,11 +74,11 @@ bool LoadDesignFile(const std::string& path, Design& out, std::string& error)
     }
     catch (const json::exception& e)
     {
-        return Fail(error, std::string(kReadPrefix) + e.what());
+        return Fail(error, std::string(kReadPrefix) + LibraryMessageText(e.what()));
     }
     catch (const std::ios_base::failure& e)
     {
-        return Fail(error, std::string(kReadPrefix) + e.what());
+        return Fail(error, std::string(kReadPrefix) + LibraryMessageText(e.what()));
     }
 }
 
@@ -97,7 +98,7 @@ bool SaveDesignFile(const std::string& path, const Design& design, std::string& 
     }
     catch (const json::exception& e)
     {
-        return Fail(error, std::string("Could not serialize Tubrix design: ") + e.what());
+        return Fail(error, std::string("Could not serialize Tubrix design: ") + LibraryMessageText(e.what()));
     }
     switch (AtomicReplaceFile(path, text))
     {
@@ -126,7 +127,7 @@ bool LoadFactoryDefaultDesign(Design& out, std::string& error)
     }
     catch (const std::exception& e)
     {
-        return Fail(error, e.what());
+        return Fail(error, LibraryMessageText(e.what()));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "design/json_integer.h"
 #include "design/timestamp.h"
+#include "platform/system/message_text.h"
 
 using nlohmann::json;
 
@@ -149,7 +150,7 @@ bool DesignFromJson(const json& doc, Design& out, std::string& error)
     }
     catch (const json::exception& e)
     {
-        error = std::string(kInvalidPrefix) + e.what();
+        error = std::string(kInvalidPrefix) + LibraryMessageText(e.what());
         return false;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "design/design_json.h"
 #include "design/json_integer.h"
+#include "platform/system/message_text.h"
 
 using nlohmann::json;
 
@@ -129,7 +130,7 @@ bool PluginStateFromJson(const json& doc, PluginState& out, std::string& error)
     }
     catch (const json::exception& e)
     {
-        error = std::string(kInvalidPrefix) + e.what();
+        error = std::string(kInvalidPrefix) + LibraryMessageText(e.what());
         return false;
     }
 }

@@ -3,7 +3,8 @@
 # (default build-windows/). Installs what it needs first (scripts/packages/windows/cross-build.txt). Gives the
 # plug-in bundle <build-dir>/Tubrix.vst3, the program <build-dir>/platform/app/Tubrix-app.exe and the
 # test programs, which scripts/test-windows.sh runs under wine64, and packs the bundle, the program with
-# its Resources and the install text into dist/Tubrix-<version>-windows-x86_64.zip.
+# its Resources, the install text and the notices of the parts made by others into
+# dist/Tubrix-<version>-windows-x86_64.zip.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${1:-$root/build-windows}"
@@ -12,17 +13,9 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake"
 cmake --build "$dir" --parallel "$(nproc)"
 
-# The package: one folder with the bundle, the program, its Resources and the install text, zipped.
+# The package: one folder with the bundle, the program, its Resources, the install text and the notices, zipped.
 version="$(sed -n 's/^project(Tubrix VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 name="Tubrix-$version-windows-x86_64"
-stage="$dir/package/$name"
-rm -rf "$dir/package"
-mkdir -p "$stage" "$root/dist"
-cp -R "$dir/Tubrix.vst3" "$stage/"
-cp "$dir/platform/app/Tubrix-app.exe" "$stage/"
-cp -R "$dir/platform/app/Resources" "$stage/"
-# Windows' own editors expect CR LF.
-sed 's/$/\r/' "$root/resources/windows/INSTALL.txt" > "$stage/INSTALL.txt"
-rm -f "$root/dist/$name.zip"
-(cd "$dir/package" && cmake -E tar cf "$root/dist/$name.zip" --format=zip "$name")
+cmake -DBUILD_DIR="$dir" -DSOURCE_DIR="$root" -DZIP="$root/dist/$name.zip" -DNAME="$name" \
+  -P "$root/cmake/windows/package_zip.cmake"
 echo "build-windows.sh: wrote dist/$name.zip"

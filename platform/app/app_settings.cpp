@@ -2,6 +2,7 @@
 #include "platform/folders/create_folders.h"
 #include "platform/folders/user_data_folder.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/message_text.h"
 #include "platform/system/regular_file.h"
 
 #include <cerrno>
@@ -60,7 +61,7 @@ bool ParseSampleRate(const std::string& text, int& rate, std::string& message)
     long v = 0;
     if (!ParseBoundedInt(text, 8000, 384000, v))
     {
-        message = "Invalid sample rate \"" + text + "\": expected a whole number of Hz from 8000 to 384000.";
+        message = "Invalid sample rate \"" + MessageExcerpt(text) + "\": expected a whole number of Hz from 8000 to 384000.";
         return false;
     }
     rate = static_cast<int>(v);
@@ -72,7 +73,7 @@ bool ParseBufferSize(const std::string& text, int& frames, std::string& message)
     long v = 0;
     if (!ParseBoundedInt(text, 16, 8192, v))
     {
-        message = "Invalid buffer size \"" + text + "\": expected a whole number of frames from 16 to 8192.";
+        message = "Invalid buffer size \"" + MessageExcerpt(text) + "\": expected a whole number of frames from 16 to 8192.";
         return false;
     }
     frames = static_cast<int>(v);
@@ -84,7 +85,7 @@ bool ParseInputChannel(const std::string& text, int& channel, std::string& messa
     long v = 0;
     if (!ParseBoundedInt(text, 1, 256, v))
     {
-        message = "Invalid input channel \"" + text + "\": expected a channel number from 1 to 256.";
+        message = "Invalid input channel \"" + MessageExcerpt(text) + "\": expected a channel number from 1 to 256.";
         return false;
     }
     channel = static_cast<int>(v);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/app/standalone_host.h"
+#include "platform/system/message_text.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ bool AudioDevice::Open(const AppSettings& settings, StandaloneHost& host, std::s
         api = RtAudio::getCompiledApiByName(settings.audioApi);
         if (api == RtAudio::UNSPECIFIED)
         {
-            message = "Unknown audio API \"" + settings.audioApi + "\"." + hint;
+            message = "Unknown audio API \"" + MessageExcerpt(settings.audioApi) + "\"." + hint;
             return false;
         }
     }
@@ -112,13 +113,13 @@ bool AudioDevice::Open(const AppSettings& settings, StandaloneHost& host, std::s
     }
     catch (const std::exception& e)
     {
-        message = "Could not start the audio API \"" + settings.audioApi + "\": " + e.what() + "." + hint;
+        message = "Could not start the audio API \"" + MessageExcerpt(settings.audioApi) + "\": " + e.what() + "." + hint;
         mAudio.reset();
         return false;
     }
     const std::string apiName = RtAudio::getApiName(mAudio->getCurrentApi());
-    const std::string outName = settings.outputDevice.empty() ? "the default output" : "\"" + settings.outputDevice + "\"";
-    const std::string inName = settings.inputDevice.empty() ? "the default input" : "\"" + settings.inputDevice + "\"";
+    const std::string outName = settings.outputDevice.empty() ? "the default output" : "\"" + MessageExcerpt(settings.outputDevice) + "\"";
+    const std::string inName = settings.inputDevice.empty() ? "the default input" : "\"" + MessageExcerpt(settings.inputDevice) + "\"";
 
     FoundDevice output, input;
     try
@@ -140,7 +141,7 @@ bool AudioDevice::Open(const AppSettings& settings, StandaloneHost& host, std::s
     }
     if (!settings.inputDevice.empty() && !input.found)
     {
-        message = "No audio input \"" + settings.inputDevice + "\" on " + apiName + "." + hint;
+        message = "No audio input \"" + MessageExcerpt(settings.inputDevice) + "\" on " + apiName + "." + hint;
         mAudio.reset();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/app/midi_apis.h"
 #include "platform/app/midi_queue.h"
 #include "platform/app/standalone_host.h"
+#include "platform/system/message_text.h"
 
 namespace
 {
@@ -119,7 +120,7 @@ void MidiInputs::Open(const AppSettings& settings, const std::string& audioApi, 
         for (const auto& name : names)
             matched = matched || name == w || name.rfind(w, 0) == 0;
         if (!matched)
-            notes.push_back("No MIDI input port \"" + w + "\"");
+            notes.push_back("No MIDI input port \"" + MessageExcerpt(w) + "\"");
     }
 }
 

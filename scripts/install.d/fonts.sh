@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fetches the Iosevka web fonts from npm and converts the two faces the editor uses to TrueType.
 # Safe to run again: does nothing when both .ttf files are already there and valid.
-# Result: <repo>/node_modules/.tubrix-fonts/iosevka-latin-{400,700}-normal.ttf (ignored by git).
+# Result: <repo>/node_modules/.tubrix-fonts/iosevka-latin-{400,700}-normal.ttf and the package's licence,
+# iosevka-LICENSE, which the build puts into the notices it ships (all ignored by git).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -21,6 +22,7 @@ all_there=1
 for f in "${faces[@]}"; do
   is_truetype "$out/$f.ttf" || all_there=0
 done
+[ -s "$out/iosevka-LICENSE" ] || all_there=0
 if [ "$all_there" -eq 1 ]; then
   exit 0
 fi
@@ -64,5 +66,11 @@ for f in "${faces[@]}"; do
     exit 1
   fi
 done
-cp "$pkg/LICENSE" "$out/LICENSE" 2>/dev/null || true
+# The fonts travel with their licence: without it the build refuses to assemble the notices it ships.
+if [ ! -s "$pkg/LICENSE" ]; then
+  echo "fonts.sh: $pkg/LICENSE is missing after the npm install" >&2
+  exit 1
+fi
+cp "$pkg/LICENSE" "$out/iosevka-LICENSE.tmp"
+mv "$out/iosevka-LICENSE.tmp" "$out/iosevka-LICENSE"
 echo "Fonts ready in $out"
