@@ -220,6 +220,7 @@ void BM_EditFrameWithReference(benchmark::State& state)
 }
 BENCHMARK(BM_EditFrameWithReference)
     ->ArgName("points")
+    ->Arg(2)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
