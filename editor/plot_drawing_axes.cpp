@@ -1,7 +1,9 @@
 #include "editor/plot_drawing_axes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -54,12 +56,25 @@ double Saturated(double v)
 
 namespace
 {
-// 10^e, exact for |e| <= 22 (every such power is a double, and 1/10^n rounds once), so the steps do not
-// hang on the last bit of the C library's pow.
+// 10^e, exact for |e| <= 22 (every such power is a double, and 1/10^n rounds once) and correctly rounded
+// beyond, so the steps do not hang on the last bit of the C library's pow (which differs between systems
+// out at 1e307).
 double PowerOfTen(int e)
 {
+    if (e > 308)
+        return std::numeric_limits<double>::infinity();
+    if (e < -323)
+        return 0.0;
     if (e < -22 || e > 22)
-        return std::pow(10.0, e);
+    {
+        char text[8];
+        const auto written = std::to_chars(text, text + sizeof text, e);
+        std::string literal = "1e";
+        literal.append(text, written.ptr);
+        double p = 0.0;
+        std::from_chars(literal.data(), literal.data() + literal.size(), p);
+        return p;
+    }
     double p = 1.0;
     for (int i = 0; i < (e < 0 ? -e : e); ++i)
         p *= 10.0;
@@ -485,13 +500,14 @@ private:
         ++count;
     }
 
-    // The data x at pixel position px (the inverse of the mapping's X).
+    // The data x at pixel position px (the inverse of the mapping's X); NaN, which no x lies inside, where
+    // it is not finite.
     double DataX(double px) const
     {
         const double t = (px - static_cast<double>(mapping.area.L)) / static_cast<double>(mapping.area.W());
-        if (mapping.logX)
-            return mapping.xLo * std::exp(t * std::log(mapping.xHi / mapping.xLo));
-        return mapping.xLo + t * (mapping.xHi - mapping.xLo);
+        const double x = mapping.logX ? mapping.xLo * std::exp(t * std::log(mapping.xHi / mapping.xLo))
+                                      : mapping.xLo + t * (mapping.xHi - mapping.xLo);
+        return std::isfinite(x) ? x : std::numeric_limits<double>::quiet_NaN();
     }
 
     std::vector<PlotPoint>& path;
