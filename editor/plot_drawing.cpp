@@ -25,6 +25,16 @@ bool Pixel(double v, float& out)
     return true;
 }
 
+// A tick label in its axis's format; a value too long for the label's buffer (1e300 in "%.0f") is written
+// with three significant digits instead of being cut off.
+template <std::size_t N>
+void FormatTickLabel(char (&text)[N], const char* format, double v)
+{
+    const int written = std::snprintf(text, N, format, v);
+    if (written < 0 || static_cast<std::size_t>(written) >= N)
+        std::snprintf(text, N, "%.3g", v);
+}
+
 } // namespace
 
 IText FitTitleFontSize(const IText& base, IGraphics& g, const char* text, const IRECT& rect, const IColor& colour,
@@ -158,7 +168,7 @@ void DrawDecibelTicks(IGraphics& g, const IRECT& r, const IRECT& area, const Axi
     const float h = std::max(std::min(0.125f * area.H(), 8.f * k), 4.f * k);
     const IColor grid = ThemePalette.grid;
     const IColor label = ThemePalette.secondaryText;
-    const AxisTicks ticks = MakeTicks(std::ceil(range.lo / 10.0) * 10.0, range.hi, 10.0);
+    const AxisTicks ticks = DecibelTicks(range, static_cast<double>(area.H()), static_cast<double>(k));
     IRECT last;
     for (double v : ticks.values)
     {
@@ -167,7 +177,7 @@ void DrawDecibelTicks(IGraphics& g, const IRECT& r, const IRECT& area, const Axi
             continue;
         g.DrawLine(grid, area.L, y, area.R, y, nullptr, kGridWidth);
         char text[16];
-        std::snprintf(text, sizeof text, "%.0f", v);
+        FormatTickLabel(text, "%.0f", v);
         DrawTickLabel(g, body, text, IRECT(r.L + 2.f * k, y - h, area.L - 4.f * k, y + h), label, EAlign::Far, IRECT(),
                       last);
     }
@@ -201,7 +211,7 @@ void DrawTransferXTicks(IGraphics& g, const IRECT& area, double xMin, double xMa
         if (!(v < lastLabelled))
             continue;
         char text[20];
-        std::snprintf(text, sizeof text, "%.0f", v);
+        FormatTickLabel(text, "%.0f", v);
         const IRECT rect(std::max(x - hw, area.L), area.B + 1.f * k, std::min(x + hw, area.R), area.B + 16.f * k);
         if (labelLimit >= 0.f && !(rect.R <= labelLimit))
             continue;
@@ -213,9 +223,9 @@ void DrawTransferYTicks(IGraphics& g, const IRECT& r, const IRECT& area, const A
                         double minStep, const IText& body)
 {
     const float k = Scale(body);
-    const double n = std::clamp(std::trunc(static_cast<double>(area.H()) / (d * k)), 2.0, 7.0);
-    const double raw = std::max(e, (range.hi - range.lo) / n);
-    const AxisTicks ticks = MakeTicks(range.lo, range.hi, std::max(NiceTickStep(raw), minStep));
+    double n = 2.0;
+    const AxisTicks ticks = TransferYTicks(range, static_cast<double>(area.H()), static_cast<double>(d), e, minStep,
+                                           static_cast<double>(k), &n);
     const double step = ticks.step;
     const PlotMapping mapping{area, 0.0, 1.0, false, range.lo, range.hi};
     const float h = std::max(std::min(area.H() / static_cast<float>(2.0 * n), 8.f * k), 4.f * k);
@@ -230,7 +240,7 @@ void DrawTransferYTicks(IGraphics& g, const IRECT& r, const IRECT& area, const A
             continue;
         g.DrawLine(grid, area.L, y, area.R, y, nullptr, kGridWidth);
         char text[20];
-        std::snprintf(text, sizeof text, format, v);
+        FormatTickLabel(text, format, v);
         DrawTickLabel(g, body, text, IRECT(r.L + 2.f * k, y - h, area.L - 4.f * k, y + h), label, EAlign::Far, IRECT(),
                       last);
     }

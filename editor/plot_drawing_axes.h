@@ -48,15 +48,28 @@ bool ResponseDbRange(const ValueExtent& extent, AxisRange& range);
 // preamp plot shows -1..1 before the padding (withDefault); the power-amp plot shows nothing (false).
 bool TransferRange(const ValueExtent& extent, bool withDefault, AxisRange& range);
 
-// Ticks from the first multiple of step at or above lo up to hi, at most kMaxPlotTicks of them; the step
-// is raised through NiceTickStep when the range would need more. No ticks for a step or range that is
-// not finite or a step that is not positive.
+// Ticks from the first multiple of step at or above lo up to hi, at most maxTicks (and kMaxPlotTicks) of
+// them; the step is raised through NiceTickStep when the range would need more. No ticks for a step or
+// range that is not finite or a step that is not positive. Ranges wider than a double can span are
+// counted in steps, so they get ticks too.
 struct AxisTicks
 {
     std::vector<double> values;
     double step = 0.0;
 };
-AxisTicks MakeTicks(double lo, double hi, double step);
+AxisTicks MakeTicks(double lo, double hi, double step, int maxTicks = kMaxPlotTicks);
+
+// The ten-decibel ticks of a response plot's axis. The widest range real responses give (the -240 dB floor
+// up to +50 dB) has 31 of them; a range that would need more (a reference dataset far out) is ticked as an
+// output axis is, a few rows of the area's height (areaHeight, scale k) a step, so that its grid and labels
+// stay readable.
+inline constexpr int kMaxDecibelTicks = 31;
+AxisTicks DecibelTicks(const AxisRange& range, double areaHeight, double k);
+
+// The output axis of a transfer plot: rows per tick d, smallest raw step e, smallest step minStep, over an
+// area areaHeight high at scale k. rows is the row count n the labels are sized by.
+AxisTicks TransferYTicks(const AxisRange& range, double areaHeight, double d, double e, double minStep, double k,
+                         double* rows = nullptr);
 
 // The plot area and its two axes. A logarithmic x axis runs from xLo (> 0) to xHi.
 struct PlotMapping
@@ -100,5 +113,8 @@ GridSpan TransferGridSpan(std::span<const double> inputs, double xLo, double xHi
 std::vector<PlotPoint> TransferCurvePath(std::span<const double> inputs, std::span<const double> outputs,
                                          const PlotMapping& mapping);
 
-// A reference dataset's valid segments inside the x range (no column thinning).
+// A reference dataset's valid segments inside the x range. Consecutive points in one pixel column are thinned
+// to at most four: the first, the highest and the lowest in the order they came, and the last (a run of
+// three or more drawn upright at the first one's x), so a dataset of a million points costs a few points a
+// column and still shows every peak.
 std::vector<PlotPoint> ReferencePath(const ReferenceDataset& dataset, const PlotMapping& mapping);

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
-#include <cstring>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <istream>
-#include <memory>
 #include <numeric>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/system/c_locale_numbers.h"
-#include "platform/system/utf8_path.h"
+#include "platform/system/regular_file.h"
 
 namespace
 {
@@ -84,80 +77,20 @@ bool ParseRow(std::string& line, double& x, double& y)
     return ReadNumber(p, end, x) && ReadNumber(p, end, y);
 }
 
-// Hands out the lines of a stream in blocks, so that no line (a file without line breaks, a device that
-// never ends) is read further than the size limit allows.
-class LineReader
-{
-public:
-    explicit LineReader(std::istream& in) : in(in) {}
-
-    // The next line without its LF; false at the end, on a read error (Failed) or past the limit (TooLarge).
-    bool Next(std::string& line)
-    {
-        line.clear();
-        bool any = false;
-        for (;;)
-        {
-            if (pos == end && !Fill())
-                return any && !tooLarge && !failed;
-            any = true;
-            const char* start = buffer + pos;
-            const void* lf = std::memchr(start, '\n', end - pos);
-            const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : end - pos;
-            line.append(start, n);
-            pos += n;
-            if (lf)
-            {
-                ++pos;
-                return true;
-            }
-        }
-    }
-
-    bool TooLarge() const { return tooLarge; }
-    bool Failed() const { return failed; }
-
-private:
-    bool Fill()
-    {
-        if (tooLarge || failed || !in)
-            return false;
-        in.read(buffer, sizeof(buffer));
-        end = static_cast<std::size_t>(in.gcount());
-        pos = 0;
-        if (in.bad())
-        {
-            failed = true;
-            return false;
-        }
-        total += end;
-        if (total > kMaxReferenceDatasetBytes)
-        {
-            tooLarge = true;
-            return false;
-        }
-        return end > 0;
-    }
-
-    std::istream& in;
-    char buffer[65536];
-    std::size_t pos = 0;
-    std::size_t end = 0;
-    std::uint64_t total = 0;
-    bool tooLarge = false;
-    bool failed = false;
-};
-
-bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
+bool ParseLines(std::string_view text, ReferenceDataset& dataset, std::string& error)
 {
     std::vector<double> xs;
     std::vector<double> ys;
     bool headerSkipped = false;
     std::uint64_t lineNumber = 0;
-    auto reader = std::make_unique<LineReader>(in);
     std::string line;
-    while (reader->Next(line))
+    std::size_t pos = 0;
+    while (pos < text.size())
     {
+        const std::size_t lf = text.find('\n', pos);
+        const std::size_t lineEnd = lf == std::string_view::npos ? text.size() : lf;
+        line.assign(text.data() + pos, lineEnd - pos);
+        pos = lf == std::string_view::npos ? text.size() : lf + 1;
         ++lineNumber;
         // Spreadsheets often start their CSV exports with a UTF-8 byte order mark; it is no part of x.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -190,16 +123,6 @@ bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
         xs.push_back(x);
         ys.push_back(y);
     }
-    if (reader->TooLarge())
-    {
-        error = kTooLarge;
-        return false;
-    }
-    if (reader->Failed())
-    {
-        error = kOpenFailed;
-        return false;
-    }
     if (xs.size() < 2)
     {
         error = kTooFew;
@@ -224,27 +147,23 @@ bool ParseLines(std::istream& in, ReferenceDataset& dataset, std::string& error)
 
 bool ParseReferenceDataset(const std::string& path, ReferenceDataset& dataset, std::string& error)
 {
-    std::error_code ec;
-    const std::filesystem::path file = PathFromUtf8(path);
-    if (path.empty() || std::filesystem::is_directory(file, ec))
+    // Only a regular file is read, opened without blocking: a FIFO, a device or a folder chosen in the
+    // dialog would otherwise hold the UI thread (and a host's with it) until something wrote to it.
+    std::string bytes;
+    switch (path.empty() ? RegularFileRead::Missing : ReadRegularFile(path, static_cast<std::size_t>(kMaxReferenceDatasetBytes), bytes))
     {
-        error = kOpenFailed;
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open())
-    {
-        error = kOpenFailed;
-        return false;
-    }
-    // A regular file's size is known before anything is read: refuse an oversized one at once.
-    const auto size = std::filesystem::file_size(file, ec);
-    if (!ec && size > kMaxReferenceDatasetBytes)
-    {
+    case RegularFileRead::Read:
+        return ParseLines(bytes, dataset, error);
+    case RegularFileRead::TooLarge:
         error = kTooLarge;
         return false;
+    case RegularFileRead::Missing:
+    case RegularFileRead::Unreadable:
+    case RegularFileRead::NotAFile:
+        break;
     }
-    return ParseLines(in, dataset, error);
+    error = kOpenFailed;
+    return false;
 }
 
 bool ParseReferenceDatasetText(const std::string& text, ReferenceDataset& dataset, std::string& error)
@@ -254,6 +173,5 @@ bool ParseReferenceDatasetText(const std::string& text, ReferenceDataset& datase
         error = kTooLarge;
         return false;
     }
-    std::istringstream in(text);
-    return ParseLines(in, dataset, error);
+    return ParseLines(text, dataset, error);
 }

@@ -182,9 +182,9 @@ TEST(ReferenceDatasetParser, RefusesFilesOverTheSizeAndPointLimits)
     std::remove(path.c_str());
     EXPECT_EQ(kept.x.size(), 1u);
 
-    // A source without an end or a line break stops at the limit too.
+    // A device without an end is no file: it is not read at all.
     EXPECT_FALSE(ParseReferenceDataset("/dev/zero", kept, error));
-    EXPECT_EQ(error, kTooLarge);
+    EXPECT_EQ(error, kOpen);
 
     // Exactly 16 MiB still reads (and then fails only for want of points).
     big.pop_back();

@@ -130,17 +130,77 @@ TEST(PlotRanges, AFlatDecibelLevelFarFromZeroStillGetsASpan)
     }
 }
 
-TEST(PlotRanges, ASpanTooWideForADoubleIsNoData)
+TEST(PlotRanges, HugeFiniteValuesKeepTheirRangeAndAFewTicks)
 {
-    const ValueExtent huge = Extent({-1e308, 1e308});
-    AxisRange r;
-    EXPECT_FALSE(TransferRange(huge, false, r));
-    ASSERT_TRUE(TransferRange(huge, true, r));
-    EXPECT_NEAR(r.lo, -1.12, 1e-12);
-    const AxisRange preamp = PreampDbRange(huge);
-    EXPECT_EQ(preamp.lo, -10.0);
-    EXPECT_EQ(preamp.hi, 10.0);
-    EXPECT_FALSE(ResponseDbRange(huge, r));
+    // Values at +-v (the span 2v passes the largest double for v = 1e308). The range rules stand: the
+    // decibel axes round outward to tens (which changes nothing at this size), the transfer axes add 6 %
+    // each way. Over an area 100 px high (4 rows of 22 px, 5 of 18 px) the ticks are those of an output
+    // axis: 2v / 4 or 2.24v / 4 and 2.24v / 5 rounded down to 1, 2 or 5 times a power of ten.
+    struct Case
+    {
+        double v;
+        double dbStep;
+        std::vector<double> dbTicks; // in units of v
+        double transferStep;
+        std::size_t transferTicks;
+        double powerAmpStep;
+        std::size_t powerAmpTicks;
+    };
+    const Case cases[] = {
+        {1e308, 5e307, {-1.0, -0.5, 0.0, 0.5, 1.0}, 5e307, 5, 2e307, 11},
+        {1e300, 5e299, {-1.0, -0.5, 0.0, 0.5, 1.0}, 5e299, 5, 2e299, 11},
+    };
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fabs(b); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.v);
+        const ValueExtent huge = Extent({-c.v, c.v});
+        const AxisRange preamp = PreampDbRange(huge);
+        EXPECT_TRUE(near(preamp.lo, -c.v)) << preamp.lo;
+        EXPECT_TRUE(near(preamp.hi, c.v)) << preamp.hi;
+        AxisRange response;
+        ASSERT_TRUE(ResponseDbRange(huge, response));
+        EXPECT_TRUE(near(response.lo, -c.v)) << response.lo;
+        EXPECT_TRUE(near(response.hi, c.v)) << response.hi;
+        AxisRange transfer;
+        ASSERT_TRUE(TransferRange(huge, false, transfer));
+        EXPECT_TRUE(near(transfer.lo, -1.12 * c.v)) << transfer.lo;
+        EXPECT_TRUE(near(transfer.hi, 1.12 * c.v)) << transfer.hi;
+
+        for (const AxisRange& db : {preamp, response})
+        {
+            const AxisTicks ticks = DecibelTicks(db, 100.0, 1.0);
+            EXPECT_TRUE(near(ticks.step, c.dbStep)) << ticks.step;
+            ASSERT_EQ(ticks.values.size(), c.dbTicks.size());
+            for (std::size_t i = 0; i < ticks.values.size(); ++i)
+                EXPECT_NEAR(ticks.values[i] / c.v, c.dbTicks[i], 1e-12);
+            EXPECT_EQ(ticks.values[2], 0.0);
+        }
+        const AxisTicks output = TransferYTicks(transfer, 100.0, 22.0, 1e-6, 0.0, 1.0);
+        EXPECT_TRUE(near(output.step, c.transferStep)) << output.step;
+        EXPECT_EQ(output.values.size(), c.transferTicks);
+        const AxisTicks powerAmp = TransferYTicks(transfer, 100.0, 18.0, 0.01, 0.01, 1.0);
+        EXPECT_TRUE(near(powerAmp.step, c.powerAmpStep)) << powerAmp.step;
+        EXPECT_EQ(powerAmp.values.size(), c.powerAmpTicks);
+
+        // The values map onto the area: the ends to its edges, zero to its middle.
+        const PlotMapping mapping{IRECT(0, 0, 100, 100), -1.0, 1.0, false, preamp.lo, preamp.hi};
+        EXPECT_NEAR(mapping.Y(-c.v), 100.0, 1e-9);
+        EXPECT_NEAR(mapping.Y(c.v), 0.0, 1e-9);
+        EXPECT_NEAR(mapping.Y(0.0), 50.0, 1e-9);
+    }
+}
+
+TEST(PlotTicks, DecibelAxesKeepTenDecibelStepsUpToTheFloorRange)
+{
+    // -250..50 dB (the -240 dB floor with the response plots' extra 10 dB) keeps its 31 ticks of 10 dB;
+    // -1000..1000 dB would need 201: over 100 px (4 rows) the step becomes 2000 / 4 = 500 dB.
+    const AxisTicks floorRange = DecibelTicks({-250.0, 50.0}, 100.0, 1.0);
+    EXPECT_EQ(floorRange.step, 10.0);
+    EXPECT_EQ(floorRange.values.size(), 31u);
+    const AxisTicks wide = DecibelTicks({-1000.0, 1000.0}, 100.0, 1.0);
+    EXPECT_EQ(wide.step, 500.0);
+    EXPECT_EQ(wide.values, (std::vector<double>{-1000.0, -500.0, 0.0, 500.0, 1000.0}));
 }
 
 TEST(PlotTicks, StepFromTheFirstMultipleUpToTheEnd)
@@ -338,6 +398,84 @@ TEST(ReferencePath, IsClippedToTheXRangeByInterpolation)
     // At 20 Hz the segment from (10, -10) to (40, 10) is at -10 + 20 x 10 / 30 dB.
     EXPECT_FLOAT_EQ(path[0].x, 0.f);
     EXPECT_NEAR(path[0].y, 50.0 - (-10.0 + 20.0 / 3.0 + 10.0) / 20.0 * 50.0, 1e-4);
+}
+
+TEST(ReferencePath, KeepsEachPixelColumnsHighestAndLowestPoint)
+{
+    // 100 000 points on a linear axis 0..100 over 100 px: a thousand points a column, with a slow wave and
+    // one narrow spike up or down in a few columns. The path keeps at most four points a column, among them
+    // the column's highest and lowest pixel of the full path.
+    const std::size_t n = 100000;
+    ReferenceDataset data;
+    data.x.resize(n);
+    data.y.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        data.x[i] = 100.0 * static_cast<double>(i) / static_cast<double>(n - 1);
+        data.y[i] = 5.0 * std::sin(data.x[i] / 7.0) + 0.3 * std::sin(static_cast<double>(i));
+    }
+    data.y[12345] = 9.5;
+    data.y[56789] = -9.5;
+    data.y[77777] = 9.0;
+    data.y[77778] = -9.0;
+    const PlotMapping mapping{IRECT(0, 0, 100, 50), 0.0, 100.0, false, -10.0, 10.0};
+    const std::vector<PlotPoint> path = ReferencePath(data, mapping);
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(path[0].move);
+    EXPECT_FLOAT_EQ(path.front().x, 0.f);
+    EXPECT_FLOAT_EQ(path.back().x, 100.f);
+    EXPECT_LE(path.size(), 4u * 101u);
+
+    struct Extremes
+    {
+        float top = 1e9f, bottom = -1e9f;
+        int count = 0;
+    };
+    const auto columnOf = [](float x) { return static_cast<int>(std::floor(x)); };
+    std::vector<Extremes> full(101), thinned(101);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float x = static_cast<float>(mapping.X(data.x[i]));
+        const float y = static_cast<float>(mapping.Y(data.y[i]));
+        Extremes& e = full[static_cast<std::size_t>(columnOf(x))];
+        e.top = std::min(e.top, y);
+        e.bottom = std::max(e.bottom, y);
+    }
+    for (std::size_t i = 0; i < path.size(); ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_FALSE(path[i].move);
+            EXPECT_GE(path[i].x, path[i - 1].x);
+        }
+        Extremes& e = thinned[static_cast<std::size_t>(columnOf(path[i].x))];
+        e.top = std::min(e.top, path[i].y);
+        e.bottom = std::max(e.bottom, path[i].y);
+        ++e.count;
+    }
+    for (std::size_t c = 0; c < full.size(); ++c)
+    {
+        SCOPED_TRACE(c);
+        EXPECT_LE(thinned[c].count, 4);
+        EXPECT_FLOAT_EQ(thinned[c].top, full[c].top);
+        EXPECT_FLOAT_EQ(thinned[c].bottom, full[c].bottom);
+    }
+    // The spikes are among them: 9.5 at y = 1.25, -9.5 at y = 48.75.
+    EXPECT_FLOAT_EQ(thinned[static_cast<std::size_t>(columnOf(static_cast<float>(mapping.X(data.x[12345]))))].top,
+                    1.25f);
+    EXPECT_FLOAT_EQ(
+        thinned[static_cast<std::size_t>(columnOf(static_cast<float>(mapping.X(data.x[56789]))))].bottom, 48.75f);
+}
+
+TEST(ReferencePath, ASpanOfOppositeHugeValuesStillDraws)
+{
+    // A segment from -1e308 to 1e308 crosses the middle of the area: its interpolation must not overflow.
+    const ReferenceDataset data{{0.0, 10.0}, {-1e308, 1e308}};
+    const PlotMapping mapping{IRECT(0, 0, 100, 50), 5.0, 10.0, false, -1.12e308, 1.12e308};
+    const std::vector<PlotPoint> path = ReferencePath(data, mapping);
+    ASSERT_EQ(path.size(), 2u);
+    EXPECT_NEAR(path[0].y, 25.f, 1e-3);
+    EXPECT_NEAR(path[1].y, 25.f - 25.f / 1.12f, 1e-3);
 }
 
 } // namespace

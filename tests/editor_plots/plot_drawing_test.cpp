@@ -231,6 +231,56 @@ TEST(FrequencyPlots, AnAbsurdReferencePointFinishesWithFewTicksAndFiniteCoordina
     }
 }
 
+TEST(FrequencyPlots, AReferenceOfHugeValuesShowsWithTheCurvesAndReadableTicks)
+{
+    // 258 rows make 7 output-axis rows: 2v / 7 rounds down to 2e307 or 2e299, eleven ticks from -v to v,
+    // each labelled in full (not cut off at the label's buffer).
+    struct Case
+    {
+        double v;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {1e308, {"1e+308", "8e+307", "6e+307", "4e+307", "2e+307", "0", "-2e+307", "-4e+307", "-6e+307", "-8e+307",
+                 "-1e+308"}},
+        {1e300, {"1e+300", "8e+299", "6e+299", "4e+299", "2e+299", "0", "-2e+299", "-4e+299", "-6e+299", "-8e+299",
+                 "-1e+300"}},
+    };
+    LightTheme theme;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.v);
+        PlotFixture f;
+        PlotModel& model = f.editor->plotModel;
+        for (std::size_t s = 0; s < 4; ++s)
+            FillResponse(model.preampFreqs[s], model.preampMags[s], -3.0, 6.0);
+        MarkValid(*f.editor, PlotId::PreampLinear);
+        f.editor->referenceDatasets[PlotIndex(PlotId::PreampLinear)] = {{100.0, 1000.0, 5000.0}, {c.v, -c.v, c.v}};
+        f.Paint([&](IGraphics& g) { f.editor->DrawPreampResponsePlot(g, kPlot, Body()); });
+        EXPECT_EQ(YLabels(f), c.labels);
+        std::size_t horizontal = 0;
+        for (const Call& l : f.Of(Op::Line))
+        {
+            if (l.y1 == l.y2)
+                ++horizontal;
+        }
+        EXPECT_EQ(horizontal, c.labels.size());
+        // The four stage curves and the reference.
+        const std::vector<Call> strokes = f.Of(Op::StrokePath);
+        ASSERT_EQ(strokes.size(), 5u);
+        EXPECT_EQ(strokes.back().color, IColor(255, 188, 103, 18));
+        // The reference runs from the top edge through the bottom edge and back.
+        float top = 1e9f, bottom = -1e9f;
+        for (const PathCommand& p : strokes.back().path)
+        {
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        EXPECT_NEAR(top, kArea.T, 0.01f);
+        EXPECT_NEAR(bottom, kArea.B, 0.01f);
+    }
+}
+
 TEST(TransferPlots, PreampTransferWithoutCurvesShowsTheDefaultRange)
 {
     LightTheme theme;
