@@ -373,11 +373,12 @@ v3_result V3_API Vst3Effect::SetBusArrangements(void* self, v3_speaker_arrangeme
     // The audio thread reads the layout while active: it changes only in between.
     if (effect->mActive)
         return V3_FALSE;
-    if (!effect->mBuses.Accept(*effect->mPlug, inputs, nInputs, outputs, nOutputs))
-        return V3_FALSE;
+    // A refusal may still move the layout (to the nearest one the plug-in has), which the host then reads
+    // back and plays: the plug-in follows it either way.
+    const bool accepted = effect->mBuses.Accept(*effect->mPlug, inputs, nInputs, outputs, nOutputs);
     effect->PublishChannelCounts();
     effect->mPlug->SetChannelConnections(effect->mInputChannels.load(), effect->mOutputChannels.load());
-    return V3_OK;
+    return accepted ? V3_OK : V3_FALSE;
 }
 
 v3_result V3_API Vst3Effect::GetBusArrangement(void* self, int32_t direction, int32_t index,

@@ -296,6 +296,7 @@ TEST(TubrixBundle, BusArrangementsFollowTheChannelConfigurations)
         bool accepted;
     };
     const v3_speaker_arrangement M = V3_SPEAKER_M, S = V3_SPEAKER_L | V3_SPEAKER_R;
+    // A refused proposal leaves the nearest supported layout to read back: its output, a mono input.
     const Case cases[] = {{M, S, true}, {M, M, true}, {S, S, false}, {S, M, false}, {M, S | V3_SPEAKER_C, false}};
     for (const Case& c : cases)
     {
@@ -303,9 +304,11 @@ TEST(TubrixBundle, BusArrangementsFollowTheChannelConfigurations)
         auto* proc = p.inst->processor;
         v3_speaker_arrangement in = c.in, out = c.out;
         EXPECT_EQ((*proc)->proc.set_bus_arrangements(proc, &in, 1, &out, 1) == V3_OK, c.accepted);
-        v3_speaker_arrangement got = 0;
+        v3_speaker_arrangement got = 0, gotIn = 0;
         (*proc)->proc.get_bus_arrangement(proc, V3_OUTPUT, 0, &got);
-        EXPECT_EQ(got, c.accepted ? c.out : S);
+        (*proc)->proc.get_bus_arrangement(proc, V3_INPUT, 0, &gotIn);
+        EXPECT_EQ(got, c.out == M ? M : S);
+        EXPECT_EQ(gotIn, M);
     }
 }
 
