@@ -140,6 +140,9 @@ void Tubrix::OnReset()
     const double previous = hostSampleRate.exchange(rate);
     if (rate != previous)
         requestedSampleRate.store(rate);
+    // Hosts set up or restart processing to render afresh (an offline render, a bounce): nothing of the
+    // audio before may reach the next block. The audio thread does the work, so no lock is needed here.
+    restartPending.store(true, std::memory_order_release);
 }
 
 void Tubrix::OnParentWindowResize(int width, int height)

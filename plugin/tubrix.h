@@ -161,6 +161,9 @@ public:
     std::atomic<double> outputTrimGain{1.0};
     std::atomic<bool> amplifierEnabled{true};
     std::atomic<double> hostSampleRate{kFallbackSampleRate};
+    // Set by every set-up or start of processing (OnReset), and at construction: the audio thread's next
+    // block starts afresh, exactly as a new instance's first block at the host's rate would.
+    std::atomic<bool> restartPending{true};
     // Audio thread only: the amplifier state of the previous block, to mute an on/off change at once.
     bool lastAmplifierEnabled = true;
     // Set by a state restore that changed `amplifierEnabled` (to the state it set), taken by the audio
@@ -196,4 +199,7 @@ private:
     // settle still holds the output.
     void StartStructuralMute(bool amplifierOn, double sampleRate);
     void TakePendingSnapshot(bool amplifierOn, double sampleRate);
+    // Audio thread, at the first block after a set-up: the latest snapshot taken, the engines re-rated
+    // and put at rest on it, and the settle, the mute and the meters as a new instance has them.
+    void RestartAtRest();
 };

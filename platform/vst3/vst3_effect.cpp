@@ -311,6 +311,8 @@ v3_result V3_API Vst3Effect::SetActive(void* self, v3_bool state)
     if (!effect)
         return V3_INVALID_ARG;
     effect->mActive = state != 0;
+    if (!effect->mActive)
+        effect->mProcessing = false;
     if (effect->mActive)
     {
         effect->PublishChannelCounts();
@@ -420,9 +422,18 @@ v3_result V3_API Vst3Effect::SetupProcessing(void* self, v3_process_setup* setup
     return effect->mPlug->HostReset(setup->sample_rate, setup->max_block_size) ? V3_OK : V3_INTERNAL_ERR;
 }
 
-v3_result V3_API Vst3Effect::SetProcessing(void* self, v3_bool)
+v3_result V3_API Vst3Effect::SetProcessing(void* self, v3_bool state)
 {
-    return Self(self) ? V3_OK : V3_INVALID_ARG;
+    Vst3Effect* effect = Self(self);
+    if (!effect)
+        return V3_INVALID_ARG;
+    // A start after a stop begins afresh, as an activation does (hosts use either to render anew). The
+    // reset only marks the plug-in (lock-free), since some hosts call this on the audio thread.
+    const bool start = state != 0 && !effect->mProcessing;
+    effect->mProcessing = state != 0;
+    if (start && !effect->mPlug->HostReset(0.0, 0))
+        return V3_INTERNAL_ERR;
+    return V3_OK;
 }
 
 uint32_t V3_API Vst3Effect::GetTailSamples(void*)
