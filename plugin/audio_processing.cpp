@@ -45,6 +45,15 @@ void Tubrix::TakePendingSnapshot(bool amplifierOn, double sampleRate)
     if (!snapshot)
         return;
     ApplyEngineSettings(EngineSettingsFromDesign(snapshot->effectiveDesign, snapshot->oversampling));
+    // Only a change of the design's trims is passed on, so that a trim set directly (the editor's knob
+    // stores it at once) is not taken back by a snapshot that carries the same design value.
+    if (snapshot->inputTrimGain != appliedInputTrimGain || snapshot->outputTrimGain != appliedOutputTrimGain)
+    {
+        appliedInputTrimGain = snapshot->inputTrimGain;
+        appliedOutputTrimGain = snapshot->outputTrimGain;
+        inputTrimGain.store(appliedInputTrimGain, std::memory_order_relaxed);
+        outputTrimGain.store(appliedOutputTrimGain, std::memory_order_relaxed);
+    }
     if (appliedSnapshot)
     {
         const std::uint64_t w = retiredSnapshots.writeCount.load(std::memory_order_relaxed);

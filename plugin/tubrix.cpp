@@ -39,14 +39,6 @@ IPlugConfig MakeTubrixConfig()
     return c;
 }
 
-namespace
-{
-double GainFromDb(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-} // namespace
-
 Tubrix::Tubrix(const InstanceInfo& info) : IPlugAPIBase(info, MakeTubrixConfig())
 {
     // Members start at their declared defaults.
@@ -62,8 +54,10 @@ Tubrix::Tubrix(const InstanceInfo& info) : IPlugAPIBase(info, MakeTubrixConfig()
 
     LoadStartDesign();
 
-    inputTrimGain.store(GainFromDb(pluginState.design.inputGainDb));
-    outputTrimGain.store(GainFromDb(pluginState.design.outputGainDb));
+    appliedInputTrimGain = TrimGainFromDb(pluginState.design.inputGainDb);
+    appliedOutputTrimGain = TrimGainFromDb(pluginState.design.outputGainDb);
+    inputTrimGain.store(appliedInputTrimGain);
+    outputTrimGain.store(appliedOutputTrimGain);
 
     SyncInstanceState();
 

@@ -157,8 +157,13 @@ public:
     StartupSettle startupSettle;
     std::atomic<float> inputMeterDb{-120.0f};
     std::atomic<float> outputMeterDb{-120.0f};
+    // The trims the output plays with. Design changes bring theirs with their snapshot (the audio thread
+    // stores them when it takes it); the editor's trim knob stores them at once and publishes as well.
     std::atomic<double> inputTrimGain{1.0};
     std::atomic<double> outputTrimGain{1.0};
+    // Audio thread only: the trims of the snapshot taken last.
+    double appliedInputTrimGain = 1.0;
+    double appliedOutputTrimGain = 1.0;
     std::atomic<bool> amplifierEnabled{true};
     std::atomic<double> hostSampleRate{kFallbackSampleRate};
     // Set by every set-up or start of processing (OnReset), and at construction: the audio thread's next
