@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "design/design_defaults.h"
 #include "platform/system/embedded_resources.h"
 #include "tubrix_test_host.h"
 
