@@ -12,6 +12,13 @@ constexpr std::size_t kCutoffSharpness = 7;
 constexpr std::size_t kSaturationSharpness = 8;
 constexpr std::uint8_t kDefaultSaturationSharpness = 191;
 
+// The default chain amplifies an instrument by about 30 dB (a plucked riff peaking at -12 dBFS comes out
+// near +19 dB RMS, its attacks near +46 dBFS), so a new design with unity trims would pin every host at
+// full scale. The input stays as the instrument gives it; the output comes down to the level the factory
+// default plays at (about -43 dB RMS on that riff), with the attacks well clear of full scale.
+constexpr double kDefaultInputGainDb = 0.0;
+constexpr double kDefaultOutputGainDb = -60.0;
+
 } // namespace
 
 Design MakeDefaultDesign()
@@ -27,5 +34,7 @@ Design MakeDefaultDesign()
         design.dna[stage * kStageBytes + kCutoffSharpness] = 0;
         design.dna[stage * kStageBytes + kSaturationSharpness] = kDefaultSaturationSharpness;
     }
+    design.inputGainDb = kDefaultInputGainDb;
+    design.outputGainDb = kDefaultOutputGainDb;
     return design;
 }

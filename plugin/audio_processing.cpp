@@ -45,6 +45,15 @@ void Tubrix::TakePendingSnapshot(bool amplifierOn, double sampleRate)
     if (!snapshot)
         return;
     ApplyEngineSettings(EngineSettingsFromDesign(snapshot->effectiveDesign, snapshot->oversampling));
+    // Only a change of the design's trims is passed on, so that a trim set directly (the editor's knob
+    // stores it at once) is not taken back by a snapshot that carries the same design value.
+    if (snapshot->inputTrimGain != appliedInputTrimGain || snapshot->outputTrimGain != appliedOutputTrimGain)
+    {
+        appliedInputTrimGain = snapshot->inputTrimGain;
+        appliedOutputTrimGain = snapshot->outputTrimGain;
+        inputTrimGain.store(appliedInputTrimGain, std::memory_order_relaxed);
+        outputTrimGain.store(appliedOutputTrimGain, std::memory_order_relaxed);
+    }
     if (appliedSnapshot)
     {
         const std::uint64_t w = retiredSnapshots.writeCount.load(std::memory_order_relaxed);
@@ -63,9 +72,50 @@ void Tubrix::TakePendingSnapshot(bool amplifierOn, double sampleRate)
     }
 }
 
+void Tubrix::RestartAtRest()
+{
+    // The latest design first, so that the engines rest on what will play. Its structural mute, if it
+    // has one, is dropped below: the start-up settle holds the output longer.
+    TakePendingSnapshot(true, GetSampleRate());
+
+    const double requested = requestedSampleRate.load(std::memory_order_acquire);
+    const double rate = requested > 0.0 ? requested : engineSampleRate;
+    if (engines)
+    {
+        for (auto& engine : engines->engine)
+        {
+            if (!engine)
+                continue;
+            engine->hostRate = rate;
+            // Re-designs the banks at rest and prepares every filter for the rate.
+            engine->SetOversampling(engine->OversamplingFactor());
+            engine->ResetToRest();
+        }
+    }
+    engineSampleRate = rate;
+
+    muteFade.command.exchange(0, std::memory_order_acq_rel);
+    muteFade.state = OutputMuteFade::Idle;
+    muteFade.gain = 1.0;
+    muteFade.fadeStartGain = 1.0;
+    muteFade.fadeLength = 0;
+    muteFade.position = 0;
+    muteFade.holdRemaining = 0;
+    muteFade.holdLength = 0;
+    muteFade.fadeInLength = 0;
+    muteFade.holdUntilCommand = false;
+    startupSettle = StartupSettle{};
+    lastAmplifierEnabled = true;
+    inputMeterDb.store(-120.0f, std::memory_order_relaxed);
+    outputMeterDb.store(-120.0f, std::memory_order_relaxed);
+}
+
 void Tubrix::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     DenormalGuard denormalGuard;
+
+    if (restartPending.exchange(false, std::memory_order_acq_rel))
+        RestartAtRest();
 
     const int n = std::max(0, nFrames);
     const int nIn = inputs ? NChannelsConnected(ERoute::kInput) : 0;

@@ -12,11 +12,6 @@
 
 namespace
 {
-double GainFromDb(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-
 // The first entry naming the same file as path after lexical normalisation; entries.size() when none.
 std::size_t FindNormalEntry(const std::vector<PresetEntry>& entries, const std::string& path)
 {
@@ -53,8 +48,8 @@ bool Tubrix::OpenDesign(const std::string& path, bool showError)
         pluginState.instance.playerControlValues = values;
         copy = pluginState.design;
         oversampling = pluginState.instance.oversampling;
-        inputTrimGain.store(GainFromDb(copy.inputGainDb));
-        outputTrimGain.store(GainFromDb(copy.outputGainDb));
+        // The trims go with the snapshot published below: stored here they would play on the engines
+        // of the design being replaced, before its mute starts.
     }
 
     const bool factory = IsInFolder(path, factoryFolder);
@@ -188,8 +183,7 @@ void Tubrix::NewDesign()
         pluginState.design = fresh;
         pluginState.instance.playerControlValues.clear();
         oversampling = pluginState.instance.oversampling;
-        inputTrimGain.store(GainFromDb(fresh.inputGainDb));
-        outputTrimGain.store(GainFromDb(fresh.outputGainDb));
+        // The trims go with the snapshot published below (see OpenDesign).
     }
 
     currentDesignPath.clear();

@@ -1,5 +1,12 @@
 #include "plugin/design_snapshot.h"
 
+#include <cmath>
+
+double TrimGainFromDb(double db)
+{
+    return std::pow(10.0, db / 20.0);
+}
+
 void DestroyDesignSnapshot(DesignSnapshot* snapshot)
 {
     delete snapshot;

@@ -23,7 +23,15 @@ struct DesignSnapshot
     // oversampling factor, a loaded or new design, a switch control); the audio thread starts the
     // structural mute in the very block that takes it, so the new settings never play unmuted.
     bool structuralChange = false;
+    // The design's input and output trims as linear gains. They reach the output in the block that takes
+    // this snapshot, together with the engine settings they were set for (and with its mute), never
+    // before: a louder design's trims on the previous design's engines would blast the output.
+    double inputTrimGain = 1.0;
+    double outputTrimGain = 1.0;
 };
+
+// 10^(dB / 20): the linear gain of a trim.
+double TrimGainFromDb(double db);
 
 void DestroyDesignSnapshot(DesignSnapshot* snapshot);
 

@@ -220,8 +220,10 @@ void Tubrix::SetTrim(bool isInput, double db)
         std::lock_guard<std::mutex> lock(designMutex);
         (isInput ? pluginState.design.inputGainDb : pluginState.design.outputGainDb) = v;
     }
-    // The trims reach the audio thread as plain gains, not through a snapshot.
+    // The trim plays at once; the snapshot carries it too, so that a design change still on its way to
+    // the audio thread cannot take it back.
     (isInput ? inputTrimGain : outputTrimGain).store(GainFromDb(v));
+    PublishDesignSnapshot(-1, -1);
     UpdateDirtyState();
 }
 

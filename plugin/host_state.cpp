@@ -30,14 +30,6 @@ bool IsPlainFileName(const std::string& name)
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-namespace
-{
-double GainFromDb(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-} // namespace
-
 bool Tubrix::SerializeState(IByteChunk& chunk) const
 {
     try
@@ -110,17 +102,15 @@ int Tubrix::UnserializeState(const IByteChunk& chunk, int startPos)
         // Everything that can fail is done on the local copy, so a failure leaves the instance whole.
         FitPlayerControlValuesToScript(state.design.script, state.instance.playerControlValues);
         state.design.playerControlValues = state.instance.playerControlValues;
-        const double inGain = GainFromDb(state.design.inputGainDb);
-        const double outGain = GainFromDb(state.design.outputGainDb);
         const bool ampOn = state.instance.amplifierEnabled;
 
         // Restored values win over values held by MIDI controllers.
         midiCC.ClearAllReceived();
         {
             std::lock_guard<std::mutex> lock(designMutex);
+            // The trims reach the output with the snapshot the restore publishes, in the same block as
+            // the restored engine settings.
             pluginState = std::move(state);
-            inputTrimGain.store(inGain);
-            outputTrimGain.store(outGain);
             // A restore plays from its first frame: the audio thread is told that this switch is not
             // the player's (told first, so it never sees the new state without the mark).
             if (amplifierEnabled.load() != ampOn)

@@ -29,6 +29,8 @@ void Tubrix::PublishDesignSnapshot(int justEditedDna, int justEditedKnob, bool s
     const Design& raw = snapshot->rawDesign;
     Design& effective = snapshot->effectiveDesign;
     effective = raw;
+    snapshot->inputTrimGain = TrimGainFromDb(raw.inputGainDb);
+    snapshot->outputTrimGain = TrimGainFromDb(raw.outputGainDb);
 
     UserControlScript& script = snapshot->compiledScript;
     ParseUserControlScript(effective.script, script);

@@ -39,14 +39,6 @@ IPlugConfig MakeTubrixConfig()
     return c;
 }
 
-namespace
-{
-double GainFromDb(double db)
-{
-    return std::pow(10.0, db / 20.0);
-}
-} // namespace
-
 Tubrix::Tubrix(const InstanceInfo& info) : IPlugAPIBase(info, MakeTubrixConfig())
 {
     // Members start at their declared defaults.
@@ -62,8 +54,10 @@ Tubrix::Tubrix(const InstanceInfo& info) : IPlugAPIBase(info, MakeTubrixConfig()
 
     LoadStartDesign();
 
-    inputTrimGain.store(GainFromDb(pluginState.design.inputGainDb));
-    outputTrimGain.store(GainFromDb(pluginState.design.outputGainDb));
+    appliedInputTrimGain = TrimGainFromDb(pluginState.design.inputGainDb);
+    appliedOutputTrimGain = TrimGainFromDb(pluginState.design.outputGainDb);
+    inputTrimGain.store(appliedInputTrimGain);
+    outputTrimGain.store(appliedOutputTrimGain);
 
     SyncInstanceState();
 
@@ -140,6 +134,9 @@ void Tubrix::OnReset()
     const double previous = hostSampleRate.exchange(rate);
     if (rate != previous)
         requestedSampleRate.store(rate);
+    // Hosts set up or restart processing to render afresh (an offline render, a bounce): nothing of the
+    // audio before may reach the next block. The audio thread does the work, so no lock is needed here.
+    restartPending.store(true, std::memory_order_release);
 }
 
 void Tubrix::OnParentWindowResize(int width, int height)

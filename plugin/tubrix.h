@@ -157,10 +157,18 @@ public:
     StartupSettle startupSettle;
     std::atomic<float> inputMeterDb{-120.0f};
     std::atomic<float> outputMeterDb{-120.0f};
+    // The trims the output plays with. Design changes bring theirs with their snapshot (the audio thread
+    // stores them when it takes it); the editor's trim knob stores them at once and publishes as well.
     std::atomic<double> inputTrimGain{1.0};
     std::atomic<double> outputTrimGain{1.0};
+    // Audio thread only: the trims of the snapshot taken last.
+    double appliedInputTrimGain = 1.0;
+    double appliedOutputTrimGain = 1.0;
     std::atomic<bool> amplifierEnabled{true};
     std::atomic<double> hostSampleRate{kFallbackSampleRate};
+    // Set by every set-up or start of processing (OnReset), and at construction: the audio thread's next
+    // block starts afresh, exactly as a new instance's first block at the host's rate would.
+    std::atomic<bool> restartPending{true};
     // Audio thread only: the amplifier state of the previous block, to mute an on/off change at once.
     bool lastAmplifierEnabled = true;
     // Set by a state restore that changed `amplifierEnabled` (to the state it set), taken by the audio
@@ -196,4 +204,7 @@ private:
     // settle still holds the output.
     void StartStructuralMute(bool amplifierOn, double sampleRate);
     void TakePendingSnapshot(bool amplifierOn, double sampleRate);
+    // Audio thread, at the first block after a set-up: the latest snapshot taken, the engines re-rated
+    // and put at rest on it, and the settle, the mute and the meters as a new instance has them.
+    void RestartAtRest();
 };

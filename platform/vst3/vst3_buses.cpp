@@ -1,7 +1,19 @@
 #include "platform/vst3/vst3_buses.h"
 
+#include <bitset>
+#include <cstdlib>
+#include <limits>
+
 namespace tubrix::vst3
 {
+namespace
+{
+// Channels of any arrangement, understood or not: one per speaker bit.
+int SpeakerCount(v3_speaker_arrangement arrangement)
+{
+    return static_cast<int>(std::bitset<64>(static_cast<unsigned long long>(arrangement)).count());
+}
+} // namespace
 
 int ChannelsOf(v3_speaker_arrangement arrangement)
 {
@@ -34,15 +46,35 @@ BusLayout::BusLayout(const IPlugAPIBase& plug)
 bool BusLayout::Accept(const IPlugAPIBase& plug, const v3_speaker_arrangement* inputs, int32_t nInputs,
                        const v3_speaker_arrangement* outputs, int32_t nOutputs)
 {
-    if (nInputs != 1 || nOutputs != 1 || !inputs || !outputs)
+    if (nInputs < 1 || nOutputs < 1 || !inputs || !outputs)
         return false;
     const int nIn = ChannelsOf(inputs[0]);
     const int nOut = ChannelsOf(outputs[0]);
-    if (nIn < 0 || nOut < 0 || !plug.LegalIO(nIn, nOut))
-        return false;
-    mInput = inputs[0];
-    mOutput = outputs[0];
-    return true;
+    if (nInputs == 1 && nOutputs == 1 && nIn >= 0 && nOut >= 0 && plug.LegalIO(nIn, nOut))
+    {
+        mInput = inputs[0];
+        mOutput = outputs[0];
+        return true;
+    }
+    const int wantIn = SpeakerCount(inputs[0]);
+    const int wantOut = SpeakerCount(outputs[0]);
+    int bestOut = std::numeric_limits<int>::max();
+    int bestIn = std::numeric_limits<int>::max();
+    for (const auto& [cIn, cOut] : plug.GetChannelIOConfigs())
+    {
+        if (ChannelsOf(ArrangementFor(cIn)) != cIn || ChannelsOf(ArrangementFor(cOut)) != cOut)
+            continue;
+        const int dOut = std::abs(cOut - wantOut);
+        const int dIn = std::abs(cIn - wantIn);
+        if (dOut < bestOut || (dOut == bestOut && dIn < bestIn))
+        {
+            bestOut = dOut;
+            bestIn = dIn;
+            mInput = ArrangementFor(cIn);
+            mOutput = ArrangementFor(cOut);
+        }
+    }
+    return false;
 }
 
 int BusLayout::ConnectedChannels(int32_t direction) const

@@ -19,7 +19,10 @@ public:
     explicit BusLayout(const IPlugAPIBase& plug);
 
     // Takes the host's proposal when it is one input bus and one output bus whose channel counts form a
-    // configuration of the plug-in; anything else is refused and the layout stays as it was.
+    // configuration of the plug-in. Anything else is refused, and the layout moves to the configuration
+    // nearest the proposal (the output's channel count first, then the input's), because hosts read the
+    // arrangement back after a refusal and adopt it. A proposal without a bus on each side is refused and
+    // changes nothing.
     bool Accept(const IPlugAPIBase& plug, const v3_speaker_arrangement* inputs, int32_t nInputs,
                 const v3_speaker_arrangement* outputs, int32_t nOutputs);
 

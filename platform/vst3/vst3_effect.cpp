@@ -311,6 +311,8 @@ v3_result V3_API Vst3Effect::SetActive(void* self, v3_bool state)
     if (!effect)
         return V3_INVALID_ARG;
     effect->mActive = state != 0;
+    if (!effect->mActive)
+        effect->mProcessing = false;
     if (effect->mActive)
     {
         effect->PublishChannelCounts();
@@ -373,11 +375,12 @@ v3_result V3_API Vst3Effect::SetBusArrangements(void* self, v3_speaker_arrangeme
     // The audio thread reads the layout while active: it changes only in between.
     if (effect->mActive)
         return V3_FALSE;
-    if (!effect->mBuses.Accept(*effect->mPlug, inputs, nInputs, outputs, nOutputs))
-        return V3_FALSE;
+    // A refusal may still move the layout (to the nearest one the plug-in has), which the host then reads
+    // back and plays: the plug-in follows it either way.
+    const bool accepted = effect->mBuses.Accept(*effect->mPlug, inputs, nInputs, outputs, nOutputs);
     effect->PublishChannelCounts();
     effect->mPlug->SetChannelConnections(effect->mInputChannels.load(), effect->mOutputChannels.load());
-    return V3_OK;
+    return accepted ? V3_OK : V3_FALSE;
 }
 
 v3_result V3_API Vst3Effect::GetBusArrangement(void* self, int32_t direction, int32_t index,
@@ -419,9 +422,18 @@ v3_result V3_API Vst3Effect::SetupProcessing(void* self, v3_process_setup* setup
     return effect->mPlug->HostReset(setup->sample_rate, setup->max_block_size) ? V3_OK : V3_INTERNAL_ERR;
 }
 
-v3_result V3_API Vst3Effect::SetProcessing(void* self, v3_bool)
+v3_result V3_API Vst3Effect::SetProcessing(void* self, v3_bool state)
 {
-    return Self(self) ? V3_OK : V3_INVALID_ARG;
+    Vst3Effect* effect = Self(self);
+    if (!effect)
+        return V3_INVALID_ARG;
+    // A start after a stop begins afresh, as an activation does (hosts use either to render anew). The
+    // reset only marks the plug-in (lock-free), since some hosts call this on the audio thread.
+    const bool start = state != 0 && !effect->mProcessing;
+    effect->mProcessing = state != 0;
+    if (start && !effect->mPlug->HostReset(0.0, 0))
+        return V3_INTERNAL_ERR;
+    return V3_OK;
 }
 
 uint32_t V3_API Vst3Effect::GetTailSamples(void*)

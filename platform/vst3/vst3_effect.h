@@ -145,6 +145,7 @@ private:
     // UI thread.
     int mInitializeCount = 0;
     bool mActive = false;
+    bool mProcessing = false;
     double mSampleRate = 0.0;
     int mMaxBlockSize = 0;
     v3_funknown** mHostContext = nullptr;

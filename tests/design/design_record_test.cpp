@@ -46,10 +46,15 @@ TEST(DesignRecord, DefaultDesignTakesTheEngineDnaWithStageSharpnessSet)
         else
             EXPECT_EQ(d.dna[i], engine->builtInDna[i]);
     }
-    // Apart from the DNA (and the clock) it is the bare record.
+    // It plays at a usable level: the input as the instrument gives it, the output brought down by 60 dB.
+    EXPECT_EQ(d.inputGainDb, 0.0);
+    EXPECT_EQ(d.outputGainDb, -60.0);
+    // Apart from the DNA and the trims (and the clock) it is the bare record.
     Design same = d;
     same.dna = bare.dna;
     same.createdAt = bare.createdAt;
+    same.inputGainDb = bare.inputGainDb;
+    same.outputGainDb = bare.outputGainDb;
     EXPECT_EQ(same, bare);
 }
 

@@ -159,12 +159,14 @@ TEST_F(PluginEditorTest, DesignCallbacksChangeTheDesignAndPublish)
          [&] { return WorkingDesign().knobs[0] == original.knobs[0]; }},
         {"setKnob infinity", [&] { cb.setKnob(0, INFINITY); }, false, false,
          [&] { return WorkingDesign().knobs[0] == original.knobs[0]; }},
-        {"setTrim input 30", [&] { cb.setTrim(true, 30.0); }, false, false,
+        // A trim plays at once and travels with a snapshot too, so that no design change on its way can
+        // take it back.
+        {"setTrim input 30", [&] { cb.setTrim(true, 30.0); }, true, false,
          [&] {
              return WorkingDesign().inputGainDb == 24.0 &&
                     std::fabs(plug->inputTrimGain.load() - std::pow(10.0, 24.0 / 20.0)) < 1e-12;
          }},
-        {"setTrim output -200", [&] { cb.setTrim(false, -200.0); }, false, false,
+        {"setTrim output -200", [&] { cb.setTrim(false, -200.0); }, true, false,
          [&] {
              return WorkingDesign().outputGainDb == -120.0 && std::fabs(plug->outputTrimGain.load() - 1e-6) < 1e-18;
          }},

@@ -124,8 +124,9 @@ TEST(HostState, SaveAndRestoreGiveTheSameInstance)
     EXPECT_TRUE(b->hasBaseline);
     EXPECT_TRUE(b->dirty);
 
-    // The audio side follows at block boundaries, without a mute.
-    EXPECT_DOUBLE_EQ(b->inputTrimGain.load(), std::pow(10.0, 6.0 / 20.0));
+    // The audio side follows at block boundaries, without a mute: the trims with the engine settings.
+    ASSERT_NE(b->pendingSnapshot.load(), nullptr);
+    EXPECT_DOUBLE_EQ(b->pendingSnapshot.load()->inputTrimGain, std::pow(10.0, 6.0 / 20.0));
     EXPECT_FALSE(b->amplifierEnabled.load());
     EXPECT_EQ(b->muteFade.command.load(), 0u);
     ASSERT_NE(b->pendingSnapshot.load(), nullptr);

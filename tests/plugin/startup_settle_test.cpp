@@ -215,12 +215,22 @@ TEST(StartupSettle, TheFactoryDesignStartsSilentForAtLeastTheDelayAndAWindow)
     }
     EXPECT_TRUE(sound);
     EXPECT_GE(silentFrames, 2400 + 240);
-    // Not re-armed by anything later.
+    // Not re-armed by a design change or a state restore...
     host.SettleToRunning();
     const int initial = host.plug->startupSettle.initialCount;
-    host.plug->HostReset(96000, 512);
+    host.plug->NewDesign();
+    IByteChunk state;
+    ASSERT_TRUE(host.plug->HostGetState(state));
+    ASSERT_TRUE(host.plug->HostLoadState(state));
     host.Block(512, Noise);
     EXPECT_EQ(host.plug->startupSettle.state, StartupSettle::Running);
     EXPECT_EQ(host.plug->startupSettle.initialCount, initial);
+    // ...but a host's new set-up starts afresh, as a new instance does: the delay counts at the new rate.
+    host.plug->HostReset(96000, 512);
+    host.Block(512, Noise);
+    EXPECT_EQ(host.plug->startupSettle.state, StartupSettle::WaitInitial);
+    EXPECT_EQ(host.plug->startupSettle.initialCount, 4800 - 512);
+    for (double v : host.out[0])
+        EXPECT_EQ(v, 0.0);
 }
 } // namespace

@@ -195,3 +195,88 @@ TEST(StructuralChange, KnobsAndDraggedDnaBytesStillGlide)
     }
 }
 } // namespace
+
+namespace
+{
+// A design is replaced while the audio thread keeps running: blocks that play before the audio thread
+// has taken the new design's snapshot (the UI thread is still refreshing the editor, or has not
+// published yet) must still play the old design as it was, at its own trims, and not louder.
+TEST(StructuralChange, BlocksBeforeTheNewDesignIsTakenKeepTheOldTrims)
+{
+    auto tone = [](int, long frame) {
+        const double t = static_cast<double>(frame) / kRate;
+        return 0.25 * (std::sin(2 * M_PI * 110 * t) + 0.5 * std::sin(2 * M_PI * 220 * t));
+    };
+    // Designs whose trims differ by far from the ones they replace: the default design at 0 / 0 dB
+    // instead of 0 / -60 dB, the factory default brought down to -100 dB at the output, and the factory
+    // default at its own +10 / -50 dB.
+    auto saved = [](const char* leaf, Design d) {
+        const std::string path = TempDesignPath(leaf);
+        std::string error;
+        EXPECT_TRUE(SaveDesignFile(path, d, error)) << error;
+        return path;
+    };
+    Design loud = MakeDefaultDesign();
+    loud.name = "Loud";
+    loud.outputGainDb = 0.0;
+    Design factory;
+    std::string error;
+    ASSERT_TRUE(LoadFactoryDefaultDesign(factory, error)) << error;
+    Design quiet = factory;
+    quiet.name = "Quiet";
+    quiet.outputGainDb = -100.0;
+    const std::string loudPath = saved("loud.tbx", loud);
+    const std::string quietPath = saved("quiet.tbx", quiet);
+    const std::string factoryPath = saved("factory.tbx", factory);
+    struct Case
+    {
+        const char* what;
+        std::function<void(Tubrix&)> before;
+        std::function<void(Tubrix&)> change;
+    };
+    const Case cases[] = {
+        {"NEW from a quiet design", [quietPath](Tubrix& p) { p.OpenDesign(quietPath, false); },
+         [](Tubrix& p) { p.NewDesign(); }},
+        {"OPEN the factory default over a new design", [](Tubrix& p) { p.NewDesign(); },
+         [factoryPath](Tubrix& p) { p.OpenDesign(factoryPath, false); }},
+        {"OPEN a loud design", [](Tubrix&) {}, [loudPath](Tubrix& p) { p.OpenDesign(loudPath, false); }},
+        {"a state with loud trims restored", [](Tubrix&) {},
+         [loudPath](Tubrix& p) {
+             TestHost other(1, 2, kRate);
+             other.plug->OpenDesign(loudPath, false);
+             IByteChunk state;
+             ASSERT_TRUE(other.plug->HostGetState(state));
+             ASSERT_TRUE(p.HostLoadState(state));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost host(1, 2, kRate);
+        c.before(*host.plug);
+        host.SettleToRunning(kBlock);
+        double before = 0.0;
+        for (long f = 0; f < static_cast<long>(kRate); f += kBlock)
+        {
+            host.Block(kBlock, tone);
+            for (double v : host.out[0])
+                before = std::max(before, std::fabs(v));
+        }
+        c.change(*host.plug);
+        // The blocks the audio thread runs before it sees the snapshot.
+        DesignSnapshot* held = host.plug->pendingSnapshot.exchange(nullptr);
+        ASSERT_NE(held, nullptr);
+        double meanwhile = 0.0;
+        for (int k = 0; k < 8; ++k)
+        {
+            host.Block(kBlock, tone);
+            for (double v : host.out[0])
+                meanwhile = std::max(meanwhile, std::fabs(v));
+        }
+        EXPECT_LE(Db(meanwhile), Db(before) + 1.0) << "played at " << Db(before) << " dBFS before the change";
+        DesignSnapshot* none = nullptr;
+        ASSERT_TRUE(host.plug->pendingSnapshot.compare_exchange_strong(none, held));
+        host.Block(kBlock, tone);
+    }
+}
+} // namespace

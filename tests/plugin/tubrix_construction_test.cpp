@@ -164,7 +164,7 @@ TEST(TubrixConstruction, WithoutAnyStartDesignTheDefaultDesignPlays)
     EXPECT_FALSE(plug->activePresetIsFactory);
     EXPECT_FALSE(plug->dirty);
     EXPECT_EQ(plug->inputTrimGain.load(), 1.0);
-    EXPECT_EQ(plug->outputTrimGain.load(), 1.0);
+    EXPECT_DOUBLE_EQ(plug->outputTrimGain.load(), 1e-3);
     EXPECT_EQ(plug->appliedSettings.toneStackPosition, 4);
 }
 

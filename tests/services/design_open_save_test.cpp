@@ -127,15 +127,29 @@ TEST_F(DesignOpenSave, OpenSetsTheTrimsAndClearsTheControllerFlags)
     d.outputGainDb = -40.0;
     WriteDesign(Elsewhere("trims.tbx"), d);
     plug->midiCC.SetReceived(7);
+    const double playingIn = plug->inputTrimGain.load();
     ASSERT_TRUE(plug->OpenDesign(Elsewhere("trims.tbx"), false));
+    // The trims travel with the design's snapshot: the old design keeps playing at its own trims until
+    // the audio thread takes the new one, muted.
+    ASSERT_NE(plug->pendingSnapshot.load(), nullptr);
+    EXPECT_NEAR(plug->pendingSnapshot.load()->inputTrimGain, 10.0, 1e-12);
+    EXPECT_NEAR(plug->pendingSnapshot.load()->outputTrimGain, 0.01, 1e-15);
+    EXPECT_TRUE(plug->pendingSnapshot.load()->structuralChange);
+    EXPECT_EQ(plug->inputTrimGain.load(), playingIn);
+    EXPECT_FALSE(plug->midiCC.Received(7));
+    std::vector<double> in(64, 0.0), outL(64), outR(64);
+    double* ins[] = {in.data()};
+    double* outs[] = {outL.data(), outR.data()};
+    plug->SetChannelConnections(1, 2);
+    plug->ProcessBlock(ins, outs, 64);
     EXPECT_NEAR(plug->inputTrimGain.load(), 10.0, 1e-12);
     EXPECT_NEAR(plug->outputTrimGain.load(), 0.01, 1e-15);
-    EXPECT_FALSE(plug->midiCC.Received(7));
 
     // A failed open clears them too, and changes nothing else.
     plug->midiCC.SetReceived(9);
     EXPECT_FALSE(plug->OpenDesign(Elsewhere("missing.tbx"), false));
     EXPECT_FALSE(plug->midiCC.Received(9));
+    EXPECT_EQ(plug->pendingSnapshot.load(), nullptr);
     EXPECT_NEAR(plug->inputTrimGain.load(), 10.0, 1e-12);
 }
 
@@ -448,6 +462,8 @@ TEST_F(DesignOpenSave, NewDesignKeepsInstanceSettingsAndDropsPaths)
     EXPECT_TRUE(plug->hasBaseline);
     EXPECT_FALSE(plug->dirty);
     EXPECT_EQ(DesignToJson(plug->baselineDesign), DesignToJson(plug->pluginState.design));
-    EXPECT_EQ(plug->inputTrimGain.load(), 1.0);
+    ASSERT_NE(plug->pendingSnapshot.load(), nullptr);
+    EXPECT_EQ(plug->pendingSnapshot.load()->inputTrimGain, 1.0);
+    EXPECT_DOUBLE_EQ(plug->pendingSnapshot.load()->outputTrimGain, 1e-3);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -296,6 +297,7 @@ TEST(TubrixBundle, BusArrangementsFollowTheChannelConfigurations)
         bool accepted;
     };
     const v3_speaker_arrangement M = V3_SPEAKER_M, S = V3_SPEAKER_L | V3_SPEAKER_R;
+    // A refused proposal leaves the nearest supported layout to read back: its output, a mono input.
     const Case cases[] = {{M, S, true}, {M, M, true}, {S, S, false}, {S, M, false}, {M, S | V3_SPEAKER_C, false}};
     for (const Case& c : cases)
     {
@@ -303,9 +305,11 @@ TEST(TubrixBundle, BusArrangementsFollowTheChannelConfigurations)
         auto* proc = p.inst->processor;
         v3_speaker_arrangement in = c.in, out = c.out;
         EXPECT_EQ((*proc)->proc.set_bus_arrangements(proc, &in, 1, &out, 1) == V3_OK, c.accepted);
-        v3_speaker_arrangement got = 0;
+        v3_speaker_arrangement got = 0, gotIn = 0;
         (*proc)->proc.get_bus_arrangement(proc, V3_OUTPUT, 0, &got);
-        EXPECT_EQ(got, c.accepted ? c.out : S);
+        (*proc)->proc.get_bus_arrangement(proc, V3_INPUT, 0, &gotIn);
+        EXPECT_EQ(got, c.out == M ? M : S);
+        EXPECT_EQ(gotIn, M);
     }
 }
 
@@ -616,4 +620,139 @@ TEST(TubrixBundle, ARestoreWithAnotherOversamplingFactorStaysSilentOnSilence)
         EXPECT_LT(silence(2.0), 1e-4);
         p.Stop();
     }
+}
+
+namespace
+{
+// Renders `seconds` of the test input (scaled by `level`, starting at `firstFrame`) in blocks of
+// `block` frames; both output channels one after the other.
+std::vector<double> Render(Plugin& p, double rate, int block, double seconds, double level = 1.0, long firstFrame = 0)
+{
+    std::vector<double> out;
+    const long total = static_cast<long>(seconds * rate);
+    for (long frame = 0; frame < total; frame += block)
+    {
+        const int n = static_cast<int>(std::min<long>(block, total - frame));
+        Block b(V3_SAMPLE_32, 1, 2, n);
+        for (int i = 0; i < n; ++i)
+            b.SetIn(0, i, level * Input(firstFrame + frame + i, rate));
+        EXPECT_EQ(b.Run(p.inst->processor, nullptr, nullptr), V3_OK);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                out.push_back(b.Out(c, i));
+    }
+    return out;
+}
+
+double LargestDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = a.size() == b.size() ? 0.0 : std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
+double Peak(const std::vector<double>& x)
+{
+    double peak = 0.0;
+    for (double v : x)
+        peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+} // namespace
+
+// A host stops and starts a plug-in to render afresh (an offline render, a bounce): what comes out
+// after the restart, and after any order of set-up calls, is what a new instance set up once at that
+// rate and block size gives for the same input.
+TEST(TubrixBundle, ARestartRendersAsANewInstanceDoes)
+{
+    ASSERT_TRUE(TheModule().Loaded()) << TheModule().Error();
+    constexpr double kRate = 44100.0;
+    constexpr int kBlockSize = 512;
+    constexpr double kSeconds = 2.5;
+    const v3_speaker_arrangement mono = V3_SPEAKER_M, stereo = V3_SPEAKER_L | V3_SPEAKER_R;
+
+    Plugin fresh;
+    ASSERT_EQ(fresh.Setup(kRate, kBlockSize, V3_SAMPLE_32), V3_OK);
+    const std::vector<double> reference = Render(fresh, kRate, kBlockSize, kSeconds);
+    ASSERT_GT(Peak(reference), 1e-3); // it plays
+
+    auto setupProcessing = [](Plugin& p, double rate, int block) {
+        v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, block, rate};
+        return (*p.inst->processor)->proc.setup_processing(p.inst->processor, &setup);
+    };
+    auto activate = [](Plugin& p) {
+        EXPECT_EQ((*p.inst->component)->comp.set_active(p.inst->component, 1), V3_OK);
+        EXPECT_EQ((*p.inst->processor)->proc.set_processing(p.inst->processor, 1), V3_OK);
+    };
+    auto arrange = [&](Plugin& p) {
+        v3_speaker_arrangement in = mono, out = stereo;
+        return (*p.inst->processor)->proc.set_bus_arrangements(p.inst->processor, &in, 1, &out, 1);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Plugin&)> before; // what the instance went through before the render
+    };
+    const Case cases[] = {
+        {"render, stop, start",
+         [&](Plugin& p) {
+             ASSERT_EQ(p.Setup(kRate, kBlockSize, V3_SAMPLE_32), V3_OK);
+             Render(p, kRate, kBlockSize, 1.3, 2.0, 12345);
+             p.Stop();
+             activate(p);
+         }},
+        {"render, stop, set-up at another rate and block size, then at this one, start",
+         [&](Plugin& p) {
+             ASSERT_EQ(p.Setup(96000.0, 256, V3_SAMPLE_32), V3_OK);
+             Render(p, 96000.0, 256, 0.7, 2.0);
+             p.Stop();
+             ASSERT_EQ(setupProcessing(p, 48000.0, 1024), V3_OK);
+             ASSERT_EQ(p.Setup(kRate, kBlockSize, V3_SAMPLE_32), V3_OK);
+         }},
+        {"processing stopped and started while active",
+         [&](Plugin& p) {
+             ASSERT_EQ(p.Setup(kRate, kBlockSize, V3_SAMPLE_32), V3_OK);
+             Render(p, kRate, kBlockSize, 0.9, 2.0, 777);
+             EXPECT_EQ((*p.inst->processor)->proc.set_processing(p.inst->processor, 0), V3_OK);
+             EXPECT_EQ((*p.inst->processor)->proc.set_processing(p.inst->processor, 1), V3_OK);
+         }},
+        {"set-up at another rate, then this rate, arrangement last",
+         [&](Plugin& p) {
+             ASSERT_EQ(setupProcessing(p, 48000.0, kBlockSize), V3_OK);
+             ASSERT_EQ(setupProcessing(p, kRate, kBlockSize), V3_OK);
+             ASSERT_EQ(arrange(p), V3_OK);
+             activate(p);
+         }},
+        {"activated, deactivated, set up again at this rate",
+         [&](Plugin& p) {
+             ASSERT_EQ(setupProcessing(p, 96000.0, 128), V3_OK);
+             activate(p);
+             p.Stop();
+             ASSERT_EQ(arrange(p), V3_OK);
+             ASSERT_EQ(setupProcessing(p, kRate, kBlockSize), V3_OK);
+             activate(p);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Plugin p;
+        c.before(p);
+        const std::vector<double> again = Render(p, kRate, kBlockSize, kSeconds);
+        EXPECT_LE(LargestDifference(again, reference), 1e-6);
+        // The start is as silent as a new instance's: no tail of the audio before.
+        EXPECT_EQ(Peak(std::vector<double>(again.begin(), again.begin() + 2048)), 0.0);
+        p.Stop();
+    }
+
+    // Rendering the same input twice gives the same result.
+    Plugin twice;
+    ASSERT_EQ(twice.Setup(kRate, kBlockSize, V3_SAMPLE_32), V3_OK);
+    const std::vector<double> first = Render(twice, kRate, kBlockSize, kSeconds);
+    twice.Stop();
+    activate(twice);
+    EXPECT_LE(LargestDifference(Render(twice, kRate, kBlockSize, kSeconds), first), 1e-6);
+    twice.Stop();
 }

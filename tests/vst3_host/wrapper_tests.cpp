@@ -118,43 +118,60 @@ TEST(Vst3Wrapper, InitialisesOnceAndGivesBackTheHostContext)
     EXPECT_EQ(host.refs, 1);
 }
 
-TEST(Vst3Wrapper, AcceptsMonoInWithStereoOrMonoOutAndRefusesTheRest)
+TEST(Vst3Wrapper, AcceptsMonoInWithStereoOrMonoOutAndReportsTheNearestAfterARefusal)
 {
+    // Hosts read the arrangement back after a refusal and adopt it: what they read must be the
+    // supported layout nearest their proposal (the asked output with a mono input), whatever was held.
+    const v3_speaker_arrangement M = kSpeakerMono, S = kSpeakerStereo;
     struct Case
     {
+        v3_speaker_arrangement heldOut;
         std::vector<v3_speaker_arrangement> in, out;
         bool accepted;
+        v3_speaker_arrangement reportedOut; // the input is mono in every case
     };
-    const v3_speaker_arrangement M = kSpeakerMono, S = kSpeakerStereo;
     const Case cases[] = {
-        {{M}, {S}, true},
-        {{M}, {M}, true},
-        {{S}, {S}, false},
-        {{S}, {M}, false},
-        {{M}, {S | V3_SPEAKER_C}, false},
-        {{M}, {V3_SPEAKER_L}, false},
-        {{}, {S}, false},
-        {{M}, {S, S}, false},
+        {M, {M}, {S}, true, S},
+        {M, {M}, {M}, true, M},
+        {M, {S}, {S}, false, S},
+        {M, {S}, {M}, false, M},
+        {S, {M}, {S}, true, S},
+        {S, {M}, {M}, true, M},
+        {S, {S}, {S}, false, S},
+        {S, {S}, {M}, false, M},
+        // Outputs the plug-in has no arrangement for: the nearest channel count.
+        {M, {M}, {S | V3_SPEAKER_C}, false, S},
+        {S, {M}, {V3_SPEAKER_L}, false, M},
+        {M, {S | V3_SPEAKER_C}, {S | V3_SPEAKER_C}, false, S},
+        // More buses than the plug-in has: the nearest layout of its one bus each way.
+        {M, {M}, {S, S}, false, S},
+        {S, {M, M}, {M}, false, M},
+        // No bus on one side: nothing to go by, the layout stays.
+        {M, {}, {S}, false, M},
+        {S, {M}, {}, false, S},
     };
     for (const Case& c : cases)
     {
         Wrapped w;
-        // Start from mono out so that an accepted stereo proposal is visible as a change.
-        v3_speaker_arrangement mono = M;
-        ASSERT_EQ((*w.proc())->proc.set_bus_arrangements(w.proc(), &mono, 1, &mono, 1), V3_OK);
+        v3_speaker_arrangement heldIn = M, heldOut = c.heldOut;
+        ASSERT_EQ((*w.proc())->proc.set_bus_arrangements(w.proc(), &heldIn, 1, &heldOut, 1), V3_OK);
         auto in = c.in, out = c.out;
         const v3_result r = (*w.proc())->proc.set_bus_arrangements(w.proc(), in.data(),
                                                                     static_cast<int32_t>(in.size()), out.data(),
                                                                     static_cast<int32_t>(out.size()));
-        EXPECT_EQ(r == V3_OK, c.accepted);
+        SCOPED_TRACE(testing::Message() << "held out " << c.heldOut << ", asked " << (in.empty() ? 0 : in[0])
+                                        << " / " << (out.empty() ? 0 : out[0]));
+        EXPECT_EQ(r, c.accepted ? V3_OK : V3_FALSE);
         v3_speaker_arrangement gotIn = 0, gotOut = 0;
         (*w.proc())->proc.get_bus_arrangement(w.proc(), V3_INPUT, 0, &gotIn);
         (*w.proc())->proc.get_bus_arrangement(w.proc(), V3_OUTPUT, 0, &gotOut);
         EXPECT_EQ(gotIn, M);
-        EXPECT_EQ(gotOut, c.accepted ? c.out[0] : M);
+        EXPECT_EQ(gotOut, c.reportedOut);
         v3_bus_info info{};
         ASSERT_EQ((*w.comp())->comp.get_bus_info(w.comp(), V3_AUDIO, V3_OUTPUT, 0, &info), V3_OK);
-        EXPECT_EQ(info.channel_count, c.accepted ? ChannelsOf(c.out[0]) : 1);
+        EXPECT_EQ(info.channel_count, ChannelsOf(c.reportedOut));
+        // What is reported is what plays: the adopted layout is accepted as it stands.
+        EXPECT_EQ((*w.proc())->proc.set_bus_arrangements(w.proc(), &gotIn, 1, &gotOut, 1), V3_OK);
     }
 }
 

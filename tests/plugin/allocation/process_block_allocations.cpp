@@ -66,6 +66,14 @@ TEST(ProcessBlockAllocations, NoneInSteadyStateWithSnapshotsAndControllers)
         EXPECT_EQ(CountedBlock(host, 512), 0);
         host.plug->amplifierEnabled.store(true);
         EXPECT_EQ(CountedBlock(host, 512), 0);
+        // A host's restart, at the same and at another rate: the block that starts afresh re-rates and
+        // rests the engines in what they already hold.
+        for (double rate : {48000.0, 96000.0, 44100.0})
+        {
+            host.plug->HostReset(rate, 512);
+            EXPECT_EQ(CountedBlock(host, 512), 0) << "restart at " << rate << " Hz, factor " << factor;
+            EXPECT_EQ(host.plug->engineSampleRate, rate);
+        }
     }
 }
 } // namespace
