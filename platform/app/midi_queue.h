@@ -21,8 +21,9 @@ public:
     static constexpr std::size_t kCapacity = 1024; // a power of two
     static constexpr int kChannels = 16;
     static constexpr int kControllers = 128;
-    // The most a consumer can be handed before the queue runs dry, whatever the producer does meanwhile
-    // (beyond it, what the producer adds is left for the next round).
+    // What the queue holds at most while its producer rests: a full ring and every controller of every
+    // channel. A producer that keeps sending keeps a round going, so a reader that must not wait on it
+    // stops after this many and leaves the rest for its next turn.
     static constexpr std::size_t kMaxPerRound = kCapacity + kChannels * kControllers;
 
     // Producer. False when the message was dropped.
