@@ -30,8 +30,10 @@ void StandaloneHost::DrainMidi() noexcept
 {
     const int inUse = std::min(mQueuesInUse.load(std::memory_order_acquire), kMaxMidiSources);
     IMidiMsg msg;
+    // A port that keeps sending while we read would otherwise hold the block: what arrives beyond one
+    // round waits for the next block.
     for (int i = 0; i < inUse; ++i)
-        while (mQueues[static_cast<std::size_t>(i)]->Pop(msg))
+        for (std::size_t n = 0; n < MidiQueue::kMaxPerRound && mQueues[static_cast<std::size_t>(i)]->Pop(msg); ++n)
         {
             msg.mOffset = 0;
             mPlug.HostMidi(msg);

@@ -11,6 +11,6 @@ using GraphicsDialogsLookup = IDialogs* (*)(IGraphics* graphics);
 
 void SetGraphicsDialogsLookup(GraphicsDialogsLookup lookup);
 
-// The dialogs of graphics; null for null graphics or while no lookup is installed, which
-// callers treat as "no editor window open".
+// The dialogs of graphics; null for null graphics, for an editor nobody sees (painted off-screen)
+// or while no lookup is installed, which callers treat as "no editor window open".
 IDialogs* DialogsOfGraphics(IGraphics* graphics);

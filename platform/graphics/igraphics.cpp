@@ -34,10 +34,12 @@ IGraphics::IGraphics(int width, int height, float drawScale)
       mBackend(mOwnBackend.get()) {
   RegisterGraphicsResources();
   mOwnDialogs = std::make_unique<InWindowDialogs>(*this);
-  // Plug-in code reaches an editor's dialogs through this lookup without knowing IGraphics.
+  // Plug-in code reaches an editor's dialogs through this lookup without knowing IGraphics. An editor that
+  // nobody sees has none, so plug-in code treats it as no window: a notice it would show stays due.
   static std::once_flag lookupInstalled;
-  std::call_once(lookupInstalled,
-                 [] { SetGraphicsDialogsLookup([](IGraphics* g) -> IDialogs* { return &g->GetDialogs(); }); });
+  std::call_once(lookupInstalled, [] {
+    SetGraphicsDialogsLookup([](IGraphics* g) -> IDialogs* { return g->ShowsDialogs() ? &g->GetDialogs() : nullptr; });
+  });
 }
 
 IGraphics::~IGraphics() {

@@ -202,6 +202,9 @@ class IGraphics {
   // Boxes and file dialogs go to dialogs (not owned) instead of the built-in ones; null restores them.
   void SetDialogs(IDialogs* dialogs);
   IDialogs& GetDialogs();
+  // Whether a box shown now reaches someone: dialogs were installed, or a window draws the built-in ones.
+  // An editor painted off-screen has neither; what it "shows" nobody sees.
+  bool ShowsDialogs() const { return mDialogs != nullptr || mHost != nullptr; }
   // Menus are answered by responder (not owned) instead of being shown; null shows them again.
   void SetMenuResponder(MenuResponder* responder) { mMenuResponder = responder; }
 

@@ -496,12 +496,15 @@ void Vst3Effect::TakeEvents(v3_event_list** events, int nFrames) noexcept
 {
     if (!events || !*events || !mPlug->DoesMIDIIn())
         return;
-    const uint32_t count = v3_cpp_obj(events)->get_event_count(events);
-    for (uint32_t i = 0; i < count; ++i)
+    // The interface's count is signed: a negative one means no events, and a huge one must not hold the
+    // audio thread, so a block reads a bounded number whatever the host reports.
+    const int32_t reported = static_cast<int32_t>(v3_cpp_obj(events)->get_event_count(events));
+    const int32_t count = std::clamp<int32_t>(reported, 0, kMaxEventsPerBlock);
+    for (int32_t i = 0; i < count; ++i)
     {
         v3_event event;
         std::memset(&event, 0, sizeof(event));
-        if (v3_cpp_obj(events)->get_event(events, static_cast<int32_t>(i), &event) != V3_OK || event.bus_index != 0)
+        if (v3_cpp_obj(events)->get_event(events, i, &event) != V3_OK || event.bus_index != 0)
             continue;
         const int offset = ClampOffset(event.sample_offset, nFrames);
         switch (event.type)

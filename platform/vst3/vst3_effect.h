@@ -52,6 +52,10 @@ public:
 
     IPlugAPIBase& Plugin() { return *mPlug; }
 
+    // The most events one block reads from the host's list, whatever count the list reports: one for every
+    // note or controller number of every channel is more than any block carries.
+    static constexpr int32_t kMaxEventsPerBlock = 16 * 128;
+
 private:
     explicit Vst3Effect(std::unique_ptr<IPlugAPIBase> plug);
     ~Vst3Effect();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -111,7 +113,7 @@ TEST(StandaloneHost, MidiFromPortThreadsArrivesBeforeTheNextBlockInOrder)
     }
 }
 
-TEST(StandaloneHost, QueuesRunOutAndAFullQueueDropsTheNewest)
+TEST(StandaloneHost, QueuesRunOutAndAFullQueueDropsTheNewestNoteButNoController)
 {
     ProbePlugin plug;
     StandaloneHost host(plug);
@@ -122,8 +124,117 @@ TEST(StandaloneHost, QueuesRunOutAndAFullQueueDropsTheNewest)
     MidiQueue q;
     for (std::size_t i = 0; i < MidiQueue::kCapacity; ++i)
         EXPECT_TRUE(q.Push(IMidiMsg::ControlChange(1, static_cast<int>(i % 128))));
-    EXPECT_FALSE(q.Push(IMidiMsg::ControlChange(1, 99)));
+    EXPECT_FALSE(q.Push(IMidiMsg(0, 0x90, 60, 100))); // a note has no "latest value" to keep
+    EXPECT_TRUE(q.Push(IMidiMsg::ControlChange(1, 99)));
     IMidiMsg m;
     ASSERT_TRUE(q.Pop(m));
-    EXPECT_EQ(m.mData2, 0);
+    EXPECT_EQ(m.mData2, 0); // the oldest comes first
+}
+
+namespace
+{
+// What a receiver that keeps the latest value per channel and controller ends on; -1 = never received.
+struct ControllerPositions
+{
+    int value[MidiQueue::kChannels][MidiQueue::kControllers];
+    ControllerPositions()
+    {
+        for (auto& channel : value)
+            for (int& v : channel)
+                v = -1;
+    }
+    void Take(const IMidiMsg& m)
+    {
+        if (m.StatusMsg() == IMidiMsg::kControlChange)
+            value[m.Channel()][m.mData1] = m.mData2;
+    }
+};
+
+// Value `round` of the flood for one controller; the last round's value is its final position.
+int FloodValue(int channel, int controller, int round)
+{
+    return (channel * 7 + controller * 3 + round * 29) % 128;
+}
+} // namespace
+
+TEST(StandaloneHost, AFloodedQueueEndsOnTheLastValueOfEveryController)
+{
+    constexpr int kRounds = 6; // 6 x 16 x 128 = 12,288 messages, twelve times the ring
+    struct Case
+    {
+        const char* name;
+        bool concurrent;       // a port thread floods while the consumer keeps reading
+        std::size_t readBatch; // how many the consumer takes per "block" (0: only after the flood)
+    };
+    const Case cases[] = {
+        {"read after the flood", false, 0},
+        {"read in blocks of 100 while flooding", true, 100},
+        {"read in blocks of 3000 while flooding", true, 3000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto q = std::make_unique<MidiQueue>();
+        ControllerPositions got;
+        std::atomic<int> dropped{0};
+        auto flood = [&q, &dropped] {
+            for (int round = 0; round < kRounds; ++round)
+                for (int ch = 0; ch < MidiQueue::kChannels; ++ch)
+                    for (int cc = 0; cc < MidiQueue::kControllers; ++cc)
+                        if (!q->Push(IMidiMsg::ControlChange(cc, FloodValue(ch, cc, round), ch)))
+                            dropped.fetch_add(1);
+        };
+        if (c.concurrent)
+        {
+            std::atomic<bool> done{false};
+            std::thread port([&] {
+                flood();
+                done.store(true);
+            });
+            IMidiMsg m;
+            while (!done.load())
+            {
+                for (std::size_t n = 0; n < c.readBatch && q->Pop(m); ++n)
+                    got.Take(m);
+                std::this_thread::yield();
+            }
+            port.join();
+        }
+        else
+        {
+            flood();
+        }
+        EXPECT_EQ(dropped.load(), 0);
+        // What the port added behind the reader's walk comes in the next round: read until a round is empty.
+        IMidiMsg m;
+        for (int round = 0, taken = 1; taken > 0 && round < 4; ++round)
+            for (taken = 0; q->Pop(m); ++taken)
+                got.Take(m);
+        for (int ch = 0; ch < MidiQueue::kChannels; ++ch)
+            for (int cc = 0; cc < MidiQueue::kControllers; ++cc)
+                ASSERT_EQ(got.value[ch][cc], FloodValue(ch, cc, kRounds - 1)) << "channel " << ch << " cc " << cc;
+        EXPECT_FALSE(q->Pop(m)); // nothing left over
+        EXPECT_FALSE(q->Pop(m));
+    }
+}
+
+TEST(StandaloneHost, AControllerBurstReachesThePluginOnItsFinalPosition)
+{
+    ProbePlugin plug;
+    StandaloneHost host(plug);
+    host.Prepare(48000.0, 256, 2);
+    MidiQueue* port = host.AcquireMidiQueue();
+    ASSERT_NE(port, nullptr);
+    // 100,000 movements of the volume controller between 10 and 11 in one block, then its final 127.
+    for (int i = 0; i < 100000; ++i)
+        port->Push(IMidiMsg::ControlChange(7, 10 + i % 2));
+    port->Push(IMidiMsg::ControlChange(7, 127));
+    std::vector<double> l(256), r(256);
+    double* outs[2] = {l.data(), r.data()};
+    host.RunBlock(nullptr, outs, 256);
+    ASSERT_FALSE(plug.midi.empty());
+    EXPECT_EQ(plug.midi.back().mData1, 7);
+    EXPECT_EQ(plug.midi.back().mData2, 127);
+    // One block hands over at most what the ring and the table hold.
+    EXPECT_LE(plug.midi.size(), MidiQueue::kMaxPerRound);
 }

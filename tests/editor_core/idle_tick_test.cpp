@@ -126,3 +126,52 @@ TEST_F(PluginEditorTest, TheUpdateNoticeWaitsForAnOpenEditorWindow)
         data.latestVersion.clear();
     }
 }
+
+TEST_F(PluginEditorTest, AnEditorNobodySeesUsesUpNoUpdateNotice)
+{
+    UpdateCheckData& data = TheUpdateCheckData();
+    StopUpdateCheck(); // the plug-in's own check has ended, so nothing overwrites the staged answer
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.updateAvailable = true;
+        data.latestVersion = "9.0.1";
+        data.lastNoticeDate.clear();
+    }
+    data.noticeShown.store(false);
+    data.done.store(true);
+    const std::filesystem::path settingsFile = root / "data" / "Brenvale.Tubrix.settings.json";
+    std::error_code ec;
+    std::filesystem::remove(settingsFile, ec);
+
+    // The editor as a picture is painted: opened without a window and ticked, as --screenshot does.
+    graphics.reset(plug->OpenEditor());
+    ASSERT_NE(graphics, nullptr);
+    for (int i = 0; i < 50; ++i)
+        plug->TickIdle();
+    CloseEditor();
+    EXPECT_FALSE(data.noticeShown.load());
+    EXPECT_TRUE(UpdateNoticeDue());
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        EXPECT_EQ(data.lastNoticeDate, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(settingsFile)); // no date went to the settings file
+
+    // A window opened later says it, and only then is the day's notice used up.
+    OpenEditor();
+    plug->OnIdle();
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_NE(dialogs.MessageBoxes()[0].text.find("9.0.1"), std::string::npos);
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        EXPECT_EQ(data.lastNoticeDate, LocalDateText(std::time(nullptr)));
+    }
+
+    data.done.store(false);
+    {
+        std::lock_guard<std::mutex> lock(data.updateMutex);
+        data.updateAvailable = false;
+        data.latestVersion.clear();
+        data.lastNoticeDate.clear();
+    }
+}

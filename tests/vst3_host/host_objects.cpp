@@ -143,8 +143,12 @@ void ParamChanges::Add(v3_param_id id, int32_t offset, double value)
 
 const EventList::Table EventList::kTable = {
     {NoInterface, FixedRef, FixedRef},
-    {[](void* self) -> uint32_t { return static_cast<uint32_t>(OwnerOf<EventList>(self)->mEvents.size()); },
+    {[](void* self) -> uint32_t {
+         const EventList* list = OwnerOf<EventList>(self);
+         return list->overrideCount ? list->reportedCount : static_cast<uint32_t>(list->mEvents.size());
+     },
      [](void* self, int32_t idx, v3_event* event) -> v3_result {
+         ++OwnerOf<EventList>(self)->reads;
          auto& events = OwnerOf<EventList>(self)->mEvents;
          if (idx < 0 || static_cast<std::size_t>(idx) >= events.size())
              return V3_INVALID_ARG;

@@ -76,6 +76,12 @@ public:
     EventList();
     void Add(const v3_event& event) { mEvents.push_back(event); }
     v3_event_list** Get() { return reinterpret_cast<v3_event_list**>(&mSlot); }
+    // A careless host: the count it reports instead of the number of events it holds (get_event fails
+    // beyond those).
+    bool overrideCount = false;
+    uint32_t reportedCount = 0;
+    // get_event calls so far.
+    uint64_t reads = 0;
 
 private:
     struct Table : v3_funknown

@@ -433,6 +433,43 @@ TEST(Vst3Wrapper, NoteEventsReachThePlugin)
     EXPECT_EQ(w.probe->midi[1].mOffset, 15);
 }
 
+TEST(Vst3Wrapper, AnEventListWithAWrongCountCostsOnlyABoundedRead)
+{
+    // The list holds one note; the host reports a count that is negative read as the interface's signed
+    // count, or far beyond any block, and fails every read past the note.
+    struct Case
+    {
+        const char* name;
+        uint32_t reported;
+        bool noteArrives;
+    };
+    const Case cases[] = {
+        {"count -1 (2^32 - 1 unsigned)", 0xFFFFFFFFu, false},
+        {"count -2^31", 0x80000000u, false},
+        {"count 2^31 - 1", 0x7FFFFFFFu, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wrapped w;
+        ASSERT_EQ(w.Setup(48000, 64, V3_SAMPLE_32), V3_OK);
+        EventList events;
+        v3_event on{};
+        on.type = V3_EVENT_NOTE_ON;
+        on.note_on.pitch = 64;
+        on.note_on.velocity = 0.5f;
+        events.Add(on);
+        events.overrideCount = true;
+        events.reportedCount = c.reported;
+        Block b(V3_SAMPLE_32, 1, 2, 16);
+        FillRamp(b, 1);
+        EXPECT_EQ(b.Run(w.proc(), nullptr, &events), V3_OK);
+        EXPECT_LE(events.reads, static_cast<uint64_t>(Vst3Effect::kMaxEventsPerBlock));
+        EXPECT_EQ(w.probe->midi.size(), c.noteArrives ? 1u : 0u);
+        EXPECT_NE(b.Out(0, 5), 0.0); // the block itself was processed
+    }
+}
+
 TEST(Vst3Wrapper, StateCarriesThePluginChunkThenTheBypassFlag)
 {
     Wrapped a;
