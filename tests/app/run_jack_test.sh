@@ -65,6 +65,12 @@ check "a bad --rate is refused clearly" test "$rc" -eq 2 -a -n "$(grep -F 'Inval
 out="$("$bin" --frobnicate 2>&1)"; rc=$?
 check "an unknown option is refused clearly" test "$rc" -eq 2 -a -n "$(grep -F 'Unknown option "--frobnicate"' <<<"$out")"
 
+# A settings.ini with bad lines, or saved by Notepad, still lets the program start.
+run_app() { out="$(timeout 20 "$bin" "$@" 2>&1)"; rc=$?; }
+app_path() { printf '%s' "$1"; }
+. "$(dirname "$0")/settings_start_cases.sh"
+settings_start_checks "$work"
+
 out="$(timeout 20 "$bin" --audio-api jack --output "no such device" 2>&1)"; rc=$?
 check "an unknown output device is named in one line" test "$rc" -eq 1 -a -n "$(grep -F 'tried "no such device"' <<<"$out" | grep -F -- '--list-devices')"
 
