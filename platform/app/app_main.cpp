@@ -108,10 +108,10 @@ int main(int argc, char** argv)
                     plug->TickIdle();
             };
             std::string error;
-            if (!WriteEditorSnapshot(*plug, cl.screenshotPath, &error, settle))
+            const std::string shotPath = WithNativeSeparators(cl.screenshotPath);
+            if (!WriteEditorSnapshot(*plug, shotPath, &error, settle))
             {
-                std::cerr << "Tubrix-app: could not write the screenshot " << WithNativeSeparators(cl.screenshotPath)
-                          << ": " << error << "\n";
+                std::cerr << "Tubrix-app: could not write the screenshot " << shotPath << ": " << error << "\n";
                 return 1;
             }
             return 0;

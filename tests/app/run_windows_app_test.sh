@@ -68,6 +68,9 @@ check "--settings in a non-ASCII folder with --save-settings writes the file the
 check "the message names the non-ASCII folder as it is, with Windows' separators" \
   test -n "$(grep -aF "no preferences at Z:${work//\//\\}\\ü dir\\settings.ini;" <<<"$out")"
 check "nothing was written under a misspelled name" test "$(ls "$work" | grep -c 'dir$')" -eq 1
+run_rc "$work/silent" --screenshot "Z:$work/ü dir/Bild ö.png"
+check "--screenshot writes into a non-ASCII name" \
+  test "$rc" -eq 0 -a "$(head -c 8 "$work/ü dir/Bild ö.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a"
 run_rc "$work/null" --audio-api wasapi --output "Ausgang ü" --no-window --seconds 1
 check "a non-ASCII --output name reaches the device search whole" \
   test "$rc" -eq 1 -a -n "$(grep -aF 'tried "Ausgang ü"' <<<"$out")"
@@ -85,11 +88,13 @@ restore_profile() {
 trap 'restore_profile; rm -rf "$work"' EXIT
 "$wine_run" reg add "$shell_folders" /v 'Local AppData' /t REG_EXPAND_SZ /d 'C:\users\Jürgen Ødegård\AppData\Local' \
   /f </dev/null >/dev/null 2>&1
+others="$(ls "$WINEPREFIX/drive_c/users" | grep -vFx 'Jürgen Ødegård')"
 run_rc "$work/silent" --save-settings --no-io --no-window --seconds 0.5
 check "--save-settings in a non-ASCII profile writes its settings.ini" \
   test "$rc" -eq 0 -a -f "$profile/AppData/Local/Tubrix/settings.ini" \
   -a -n "$(grep -F 'no preferences at C:\users\Jürgen Ødegård\AppData\Local\Tubrix\settings.ini;' <<<"$out")"
-check "no profile folder under a misspelled name" test "$(ls "$WINEPREFIX/drive_c/users" | grep -c '^J')" -eq 1
+check "no profile folder under a misspelled name" \
+  test "$(ls "$WINEPREFIX/drive_c/users" | grep -vFx 'Jürgen Ødegård')" = "$others"
 restore_profile
 trap 'rm -rf "$work"' EXIT
 
