@@ -12,9 +12,12 @@
 #include "platform/app/audio_device.h"
 #include "platform/app/command_line.h"
 #include "platform/app/midi_inputs.h"
+#include "platform/app/program_arguments.h"
 #include "platform/app/silent_clock.h"
 #include "platform/app/standalone_host.h"
+#include "platform/app/starting_console.h"
 #include "platform/app/stop_request.h"
+#include "platform/system/utf8_path.h"
 #include "platform/window/editor_snapshot.h"
 #include "platform/window/editor_window.h"
 #include "editor/theme_palette.h"
@@ -27,7 +30,8 @@ std::atomic<bool> gStopRequested{false};
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    UseStartingConsole();
+    const std::vector<std::string> args = ProgramArguments(argc, argv);
     CommandLine cl;
     std::string message;
     if (!ParseCommandLine(args, cl, message))
@@ -48,15 +52,15 @@ int main(int argc, char** argv)
     }
 
     AppSettings settings;
-    const std::string settingsPath = cl.settingsPath.empty() ? DefaultSettingsIniPath() : cl.settingsPath;
+    const std::string settingsPath =
+        WithNativeSeparators(cl.settingsPath.empty() ? DefaultSettingsIniPath() : cl.settingsPath);
     bool missing = false;
-    if (!LoadSettingsIni(settingsPath, settings, missing, message))
-    {
-        std::cerr << "Tubrix-app: " << message << "\n";
-        return 2;
-    }
-    if (!message.empty())
-        std::cerr << "Tubrix-app: " << message << "\n";
+    // Whatever the file holds, the program starts: each problem is one line, and the file is rewritten only
+    // by --save-settings.
+    std::vector<std::string> notes;
+    LoadSettingsIni(settingsPath, settings, missing, notes);
+    for (const auto& note : notes)
+        std::cerr << "Tubrix-app: " << note << "\n";
     if (missing)
         std::cerr << "Tubrix-app: no preferences at " << (settingsPath.empty() ? "(no settings folder)" : settingsPath)
                   << "; using the defaults (--save-settings stores them).\n";
@@ -91,16 +95,23 @@ int main(int argc, char** argv)
             if (!cl.screenshotTheme.empty())
                 ApplyTheme(cl.screenshotTheme == "dark");
             if (cl.screenshotWidth > 0)
+            {
                 plug->SetEditorSize(cl.screenshotWidth, cl.screenshotHeight);
+                if (plug->GetEditorWidth() != cl.screenshotWidth || plug->GetEditorHeight() != cl.screenshotHeight)
+                    std::cerr << "Tubrix-app: --size " << cl.screenshotWidth << "x" << cl.screenshotHeight
+                              << " is outside the editor's limits; the screenshot is " << plug->GetEditorWidth()
+                              << "x" << plug->GetEditorHeight() << ".\n";
+            }
             // The editor computes its plots one by one on idle ticks; a second of them draws every plot.
             const auto settle = [&plug] {
                 for (int i = 0; i < 50; ++i)
                     plug->TickIdle();
             };
             std::string error;
-            if (!WriteEditorSnapshot(*plug, cl.screenshotPath, &error, settle))
+            const std::string shotPath = WithNativeSeparators(cl.screenshotPath);
+            if (!WriteEditorSnapshot(*plug, shotPath, &error, settle))
             {
-                std::cerr << "Tubrix-app: could not write the screenshot " << cl.screenshotPath << ": " << error << "\n";
+                std::cerr << "Tubrix-app: could not write the screenshot " << shotPath << ": " << error << "\n";
                 return 1;
             }
             return 0;

@@ -2,8 +2,10 @@
 #include "platform/folders/create_folders.h"
 #include "platform/folders/user_data_folder.h"
 #include "platform/system/file_replace.h"
+#include "platform/system/file_text.h"
 #include "platform/system/message_text.h"
 #include "platform/system/regular_file.h"
+#include "platform/system/utf8_path.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -53,7 +55,7 @@ std::string JoinList(const std::vector<std::string>& items)
 std::string DefaultSettingsIniPath()
 {
     const std::string config = UserConfigFolder();
-    return config.empty() ? std::string() : config + "/Tubrix/settings.ini";
+    return config.empty() ? std::string() : Utf8FromPath(PathFromUtf8(config) / "Tubrix" / "settings.ini");
 }
 
 bool ParseSampleRate(const std::string& text, int& rate, std::string& message)
@@ -106,10 +108,10 @@ std::vector<std::string> SplitMidiInputList(const std::string& text)
     return out;
 }
 
-bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::string& message)
+void LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missing, std::vector<std::string>& notes)
 {
     missing = false;
-    message.clear();
+    notes.clear();
     std::string bytes;
     switch (path.empty() ? RegularFileRead::Missing : ReadRegularFile(path, kMaxSettingsIniBytes, bytes))
     {
@@ -117,22 +119,27 @@ bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missi
         break;
     case RegularFileRead::Missing:
         missing = true;
-        return true;
+        return;
     case RegularFileRead::Unreadable:
-        message = "Could not read " + path + ".";
-        return false;
+        notes.push_back("Could not read " + path + "; using the defaults.");
+        return;
     case RegularFileRead::NotAFile:
-        message = path + " is not a regular file; using the defaults.";
-        return true;
+        notes.push_back(path + " is not a regular file; using the defaults.");
+        return;
     case RegularFileRead::TooLarge:
-        message = path + " is larger than " + std::to_string(kMaxSettingsIniBytes / 1024) +
-                  " KB; using the defaults.";
-        return true;
+        notes.push_back(path + " is larger than " + std::to_string(kMaxSettingsIniBytes / 1024) +
+                        " KB; using the defaults.");
+        return;
     }
-    std::istringstream in(bytes);
-    AppSettings next = settings;
+    std::istringstream in(Utf8TextFromFileBytes(bytes));
     std::string line, section;
     int lineNo = 0;
+    int badLines = 0;
+    // A bad line costs only itself: the program starts with everything else the file says.
+    const auto skip = [&](const std::string& why) {
+        if (++badLines <= kMaxSettingsIniProblemsNamed)
+            notes.push_back(path + " line " + std::to_string(lineNo) + " ignored: " + why);
+    };
     while (std::getline(in, line))
     {
         ++lineNo;
@@ -145,39 +152,36 @@ bool LoadSettingsIni(const std::string& path, AppSettings& settings, bool& missi
             continue;
         }
         const auto eq = line.find('=');
-        const std::string where = path + " line " + std::to_string(lineNo) + ": ";
         if (eq == std::string::npos)
         {
-            message = where + "expected key = value.";
-            return false;
+            skip("expected key = value.");
+            continue;
         }
         const std::string key = Trim(line.substr(0, eq));
         const std::string value = Trim(line.substr(eq + 1));
         std::string why;
         bool ok = true;
         if (section == "audio" && key == "api")
-            next.audioApi = value;
+            settings.audioApi = value;
         else if (section == "audio" && key == "input")
-            next.inputDevice = value;
+            settings.inputDevice = value;
         else if (section == "audio" && key == "output")
-            next.outputDevice = value;
+            settings.outputDevice = value;
         else if (section == "audio" && key == "input_channel")
-            ok = ParseInputChannel(value, next.inputChannel, why);
+            ok = ParseInputChannel(value, settings.inputChannel, why);
         else if (section == "audio" && key == "rate")
-            ok = ParseSampleRate(value, next.sampleRate, why);
+            ok = ParseSampleRate(value, settings.sampleRate, why);
         else if (section == "audio" && key == "buffer")
-            ok = ParseBufferSize(value, next.bufferSize, why);
+            ok = ParseBufferSize(value, settings.bufferSize, why);
         else if (section == "midi" && key == "inputs")
-            next.midiInputs = SplitMidiInputList(value);
+            settings.midiInputs = SplitMidiInputList(value);
         // Unknown keys are kept for later versions' sake and ignored here.
         if (!ok)
-        {
-            message = where + why;
-            return false;
-        }
+            skip(why);
     }
-    settings = next;
-    return true;
+    if (badLines > kMaxSettingsIniProblemsNamed)
+        notes.push_back(path + ": " + std::to_string(badLines - kMaxSettingsIniProblemsNamed) +
+                        " more bad lines ignored.");
 }
 
 bool SaveSettingsIni(const std::string& path, const AppSettings& settings, std::string& message)
@@ -198,7 +202,17 @@ bool SaveSettingsIni(const std::string& path, const AppSettings& settings, std::
         << "buffer = " << settings.bufferSize << "\n"
         << "[midi]\n"
         << "inputs = " << JoinList(settings.midiInputs) << "\n";
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // Through the UTF-8 helpers: a narrow path would read a non-ASCII folder name in the ANSI code page.
+    std::string folder;
+    try
+    {
+        folder = Utf8FromPath(PathFromUtf8(path).parent_path());
+    }
+    catch (...)
+    {
+        message = "Could not write " + path + ".";
+        return false;
+    }
     if (!folder.empty() && !CreateFolders(folder))
     {
         message = "Could not create the folder " + folder + ".";

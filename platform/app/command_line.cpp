@@ -1,5 +1,7 @@
 #include "platform/app/command_line.h"
 
+#include "platform/app/system_help.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -229,7 +231,7 @@ std::string CommandLineHelp()
            "Plays the Tubrix amplifier through the computer's audio device, with MIDI control.\n"
            "\n"
            "  --list-devices        list the audio APIs, devices and MIDI input ports, then exit\n"
-           "  --audio-api NAME      audio API: jack, pulse or alsa (default: the first that works)\n"
+           + AudioApiHelp() +
            "  --input NAME          input device (default: the API's default input)\n"
            "  --output NAME         output device (default: the API's default output)\n"
            "  --input-channel N     input channel that feeds the amp, from 1 (default 1)\n"
@@ -243,7 +245,7 @@ std::string CommandLineHelp()
            "  --theme light|dark    the theme of the screenshot (default: the preferences')\n"
            "  --size WxH            the screenshot's size in pixels (default 1392x783)\n"
            "  --no-window           play without opening the editor window\n"
-           "  --settings FILE       preferences file (default: ~/.config/Tubrix/settings.ini)\n"
+           + SettingsFileHelp() +
            "  --save-settings       store the effective preferences in the preferences file\n"
            "  --seconds N           stop by itself after N seconds\n"
            "  --help                show this text\n";

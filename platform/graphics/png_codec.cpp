@@ -1,8 +1,10 @@
 // PNG decoding for bitmaps and encoding for screenshots, through stb.
 #include <cstring>
+#include <fstream>
 
 #include "platform/graphics/graphics_resources.h"
 #include "platform/graphics/png_file.h"
+#include "platform/system/utf8_path.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -10,6 +12,7 @@
 #define STBI_NO_STDIO
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -37,9 +40,19 @@ bool DecodePng(const unsigned char* data, std::size_t size, DecodedImage& out) {
   return w > 0 && h > 0;
 }
 
+// Encoded in memory and written through the UTF-8 path helpers: stb's own file writing opens a narrow
+// name, which Windows reads in the ANSI code page.
 bool WritePngFile(const std::string& path, int width, int height, const unsigned char* rgba) {
-  if (width <= 0 || height <= 0 || !rgba) return false;
-  return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+  std::vector<unsigned char> png;
+  if (!EncodePng(width, height, rgba, png)) return false;
+  try {
+    std::ofstream file(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    return !file.fail();
+  } catch (...) {
+    return false;
+  }
 }
 
 bool EncodePng(int width, int height, const unsigned char* rgba, std::vector<unsigned char>& out) {

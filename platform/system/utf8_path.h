@@ -18,3 +18,17 @@ inline std::string Utf8FromPath(const std::filesystem::path& path)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+
+// The same path written with the system's own separators: a '/' becomes '\' on Windows, where both
+// separate; elsewhere the text stays as it is.
+inline std::string WithNativeSeparators(std::string_view utf8)
+{
+    try
+    {
+        return Utf8FromPath(PathFromUtf8(utf8).make_preferred());
+    }
+    catch (...)
+    {
+        return std::string(utf8); // text that is no path on this system is shown as it came
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/app/app_settings.h"
+#include "platform/app/command_line.h"
 
 TEST(SettingsIniPath, FollowsXdgConfigHome)
 {
@@ -19,4 +20,14 @@ TEST(SettingsIniPath, FollowsXdgConfigHome)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsIniPath, TheHelpNamesThisSystemsFileAndApis)
+{
+    const std::string help = CommandLineHelp();
+    EXPECT_NE(help.find("~/.config/Tubrix/settings.ini"), std::string::npos) << help;
+    EXPECT_NE(help.find("$XDG_CONFIG_HOME/Tubrix/settings.ini"), std::string::npos) << help;
+    EXPECT_NE(help.find("jack, pulse or alsa"), std::string::npos) << help;
+    for (const char* other : {"LOCALAPPDATA", "wasapi", "DirectSound", "\\"})
+        EXPECT_EQ(help.find(other), std::string::npos) << other;
 }

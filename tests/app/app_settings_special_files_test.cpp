@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -37,9 +38,9 @@ namespace
 struct BoundedLoad
 {
     bool finished = false;
-    bool result = false;
     bool missing = false;
-    std::string message;
+    std::size_t notes = 0;
+    std::string message; // the first note
     int inputChannel = 0;
 };
 
@@ -56,10 +57,11 @@ BoundedLoad LoadWithin(const std::string& path, std::chrono::milliseconds limit)
         AppSettings s;
         s.inputChannel = 7; // a value that must come back as it went in
         bool missing = false;
-        std::string message;
-        const bool ok = LoadSettingsIni(path, s, missing, message);
-        const std::string report = std::string(1, ok ? '1' : '0') + (missing ? '1' : '0') +
-                                   static_cast<char>('0' + s.inputChannel) + message;
+        std::vector<std::string> notes;
+        LoadSettingsIni(path, s, missing, notes);
+        const std::string report = std::string(1, static_cast<char>('0' + std::min<std::size_t>(notes.size(), 9))) +
+                                   (missing ? '1' : '0') + static_cast<char>('0' + s.inputChannel) +
+                                   (notes.empty() ? std::string() : notes.front());
         (void)!::write(fds[1], report.data(), report.size());
         ::_exit(0);
     }
@@ -92,7 +94,7 @@ BoundedLoad LoadWithin(const std::string& path, std::chrono::milliseconds limit)
     if (!exited || report.size() < 3)
         return out;
     out.finished = true;
-    out.result = report[0] == '1';
+    out.notes = static_cast<std::size_t>(report[0] - '0');
     out.missing = report[1] == '1';
     out.inputChannel = report[2] - '0';
     out.message = report.substr(3);
@@ -130,7 +132,7 @@ TEST_F(SpecialSettingsFile, WhatIsNotARegularFileGivesOneLineAndTheDefaultsAtOnc
     {
         const BoundedLoad r = LoadWithin(c.path, std::chrono::seconds(5));
         ASSERT_TRUE(r.finished) << c.path << ": the read did not come back within 5 s";
-        EXPECT_TRUE(r.result) << c.path;
+        EXPECT_EQ(r.notes, 1u) << c.path;
         EXPECT_FALSE(r.missing) << c.path;
         EXPECT_EQ(r.message, c.line);
         EXPECT_EQ(r.message.find('\n'), std::string::npos);
@@ -149,7 +151,6 @@ TEST_F(SpecialSettingsFile, AFileJustWithinTheLimitIsRead)
     ASSERT_EQ(std::filesystem::file_size(path), kMaxSettingsIniBytes);
     const BoundedLoad r = LoadWithin(path, std::chrono::seconds(5));
     ASSERT_TRUE(r.finished);
-    EXPECT_TRUE(r.result) << r.message;
-    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(r.notes, 0u) << r.message;
     EXPECT_EQ(r.inputChannel, 3);
 }

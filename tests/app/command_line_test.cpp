@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <RtAudio.h>
+
+#include <cctype>
+
 TEST(CommandLine, OverridesApplyOverTheFileOnlyWhereGiven)
 {
     CommandLine cl;
@@ -96,4 +100,24 @@ TEST(CommandLine, HelpListsEveryOption)
                                "--buffer", "--midi-in", "--no-io", "--screenshot", "--page", "--theme", "--size",
                                "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+// The audio APIs the help names are the ones this build can open (each system's help is its own).
+TEST(CommandLine, HelpNamesEveryAudioApiOfThisBuild)
+{
+    const std::string help = CommandLineHelp();
+    std::vector<RtAudio::Api> apis;
+    RtAudio::getCompiledApi(apis);
+    ASSERT_FALSE(apis.empty());
+    const auto namesWord = [&help](const std::string& word) {
+        for (auto at = help.find(word); at != std::string::npos; at = help.find(word, at + 1))
+        {
+            const auto end = at + word.size();
+            if (at > 0 && help[at - 1] == ' ' && end < help.size() && !std::isalnum(static_cast<unsigned char>(help[end])))
+                return true;
+        }
+        return false;
+    };
+    for (RtAudio::Api api : apis)
+        EXPECT_TRUE(namesWord(RtAudio::getApiName(api))) << RtAudio::getApiName(api);
 }

@@ -65,6 +65,12 @@ check "a bad --rate is refused clearly" test "$rc" -eq 2 -a -n "$(grep -F 'Inval
 out="$("$bin" --frobnicate 2>&1)"; rc=$?
 check "an unknown option is refused clearly" test "$rc" -eq 2 -a -n "$(grep -F 'Unknown option "--frobnicate"' <<<"$out")"
 
+# A settings.ini with bad lines, or saved by Notepad, still lets the program start.
+run_app() { out="$(timeout 20 "$bin" "$@" 2>&1)"; rc=$?; }
+app_path() { printf '%s' "$1"; }
+. "$(dirname "$0")/settings_start_cases.sh"
+settings_start_checks "$work"
+
 out="$(timeout 20 "$bin" --audio-api jack --output "no such device" 2>&1)"; rc=$?
 check "an unknown output device is named in one line" test "$rc" -eq 1 -a -n "$(grep -F 'tried "no such device"' <<<"$out" | grep -F -- '--list-devices')"
 
@@ -73,6 +79,11 @@ check "--list-devices shows the JACK server's clients" test "$rc" -eq 0 -a -n "$
 
 "$bin" --screenshot "$work/editor.png" >/dev/null 2>&1; rc=$?
 check "--screenshot writes the editor's picture" test "$rc" -eq 0 -a "$(head -c 8 "$work/editor.png" 2>/dev/null | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a"
+out="$("$bin" --screenshot "$work/small.png" --size 100x100 2>&1)"; rc=$?
+size="$(python3 -c 'import struct,sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1],"rb").read(24)[16:24]))' "$work/small.png" 2>/dev/null)"
+check "--size below the editor's limits says so in one line and gives the smallest editor" \
+  test "$rc" -eq 0 -a "$size" = 464x261 \
+  -a "$(grep -c '^Tubrix-app: --size 100x100 is outside the editor.s limits; the screenshot is 464x261\.$' <<<"$out")" -eq 1
 
 "$bin" --no-io >"$work/noio.log" 2>&1 &
 pid=$!

@@ -1,0 +1,5 @@
+#include "platform/app/starting_console.h"
+
+void UseStartingConsole()
+{
+}
