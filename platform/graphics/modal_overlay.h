@@ -23,6 +23,8 @@ class ModalOverlay {
   virtual void OnKeyDown(const IKeyPress& key) = 0;
   // Ends the overlay as dismissed (menu) or cancelled (box).
   virtual void Cancel() = 0;
+  // The window changed size (or its layout scale changed).
+  virtual void OnResize() {}
   bool Done() const { return mDone; }
 
  protected:
@@ -66,6 +68,8 @@ class MenuOverlay final : public ModalOverlay {
   bool mPressedInside = false;
 };
 
+// A question or notice centred in the window, scaled with the controls (IGraphics::GetLayoutScale) and laid
+// out again at every resize, so that its buttons stay in the window and are hit where they are drawn.
 class MessageBoxOverlay final : public ModalOverlay {
  public:
   MessageBoxOverlay(IGraphics& g, std::string text, std::string caption, EMsgBoxType type);
@@ -76,8 +80,10 @@ class MessageBoxOverlay final : public ModalOverlay {
   void OnMouseMove(float x, float y) override;
   void OnKeyDown(const IKeyPress& key) override;
   void Cancel() override;
+  void OnResize() override;
 
   EMsgBoxResult Result() const { return mResult; }
+  const IRECT& BoxRect() const { return mBox; }
   const IRECT& ButtonRect(int i) const { return mButtons[static_cast<std::size_t>(i)].rect; }
   int NButtons() const { return static_cast<int>(mButtons.size()); }
   const std::string& ButtonLabel(int i) const { return mButtons[static_cast<std::size_t>(i)].label; }
@@ -89,6 +95,7 @@ class MessageBoxOverlay final : public ModalOverlay {
     IRECT rect;
   };
   void Layout();
+  void LayoutAt(float scale);
 
   IGraphics& mGraphics;
   std::string mText;
@@ -97,6 +104,7 @@ class MessageBoxOverlay final : public ModalOverlay {
   std::vector<std::string> mLines;
   std::vector<Button> mButtons;
   IRECT mBox;
+  float mScale = 1.f;  // of every length and font size of the box
   int mHover = -1;
   int mPressed = -1;
   EMsgBoxResult mResult = EMsgBoxResult::CANCEL;

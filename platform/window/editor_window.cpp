@@ -114,6 +114,8 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(IPlugAPIBase& plug, EditorWindo
                           plug.GetMinHeight() > 0 ? plug.GetMinHeight() : IGraphics::kMinHeight,
                           plug.GetMaxWidth() > 0 ? plug.GetMaxWidth() : IGraphics::kMaxWidth,
                           plug.GetMaxHeight() > 0 ? plug.GetMaxHeight() : IGraphics::kMaxHeight);
+  // Boxes drawn in the window grow and shrink with the plug-in's own layout.
+  graphics->SetLayoutReferenceSize(plug.GetConfiguredEditorWidth(), plug.GetConfiguredEditorHeight());
   if (!window->Create(error)) return nullptr;  // the destructor closes the editor again
   return window;
 }
