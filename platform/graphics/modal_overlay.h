@@ -3,6 +3,7 @@
 // every mouse and key event until it is done (see IGraphics: answered from the window's events, or in the
 // steps of a window host that runs them).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,13 +111,21 @@ class MessageBoxOverlay final : public ModalOverlay {
   EMsgBoxResult mResult = EMsgBoxResult::CANCEL;
 };
 
-// Covers the window while a desktop dialog program is open: a light shade that takes every event.
+// Covers the window while a desktop dialog program is open: a light shade that takes every event. A press
+// or key on it calls onInput (the dialog is brought to the front: the user is looking for it).
 class BusyOverlay final : public ModalOverlay {
  public:
+  explicit BusyOverlay(std::function<void()> onInput = {}) : mOnInput(std::move(onInput)) {}
   void Draw(IGraphics& g) override;
-  void OnMouseDown(float, float, const IMouseMod&) override {}
+  void OnMouseDown(float, float, const IMouseMod&) override { Input(); }
   void OnMouseUp(float, float, const IMouseMod&) override {}
   void OnMouseMove(float, float) override {}
-  void OnKeyDown(const IKeyPress&) override {}
+  void OnKeyDown(const IKeyPress&) override { Input(); }
   void Cancel() override { mDone = true; }
+
+ private:
+  void Input() {
+    if (mOnInput) mOnInput();
+  }
+  std::function<void()> mOnInput;
 };
