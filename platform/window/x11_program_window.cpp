@@ -26,7 +26,8 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
 std::vector<std::uint32_t> Values(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
   std::vector<std::uint32_t> out;
   if (property == XCB_ATOM_NONE) return out;
-  Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr));
+  Reply<xcb_get_property_reply_t> r(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 4096), nullptr));
   if (!r || r->format != 32 || r->type != type) return out;
   const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
   out.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
@@ -137,7 +138,8 @@ std::uintptr_t X11ProgramWindow::Update() {
 bool X11ProgramWindow::RaiseAndFocus() {
   if (!mConnection || mWindow == 0) return false;
   const auto w = static_cast<xcb_window_t>(mWindow);
-  Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, w), nullptr));
+  Reply<xcb_get_window_attributes_reply_t> a(
+      xcb_get_window_attributes_reply(mConnection, xcb_get_window_attributes(mConnection, w), nullptr));
   if (!a) {
     mWindow = 0;
     return false;
