@@ -60,6 +60,19 @@ void IGraphics::SetSizeLimits(int minWidth, int minHeight, int maxWidth, int max
   mMaxHeight = std::max(minHeight, maxHeight);
 }
 
+void IGraphics::SetLayoutReferenceSize(int width, int height) {
+  mReferenceWidth = std::max(0, width);
+  mReferenceHeight = std::max(0, height);
+  for (ModalOverlay* overlay : mOverlays) overlay->OnResize();
+  RequestRepaint();
+}
+
+float IGraphics::GetLayoutScale() const {
+  if (mReferenceWidth <= 0 || mReferenceHeight <= 0) return 1.f;
+  return std::max(0.1f, std::min(static_cast<float>(mWidth) / static_cast<float>(mReferenceWidth),
+                                 static_cast<float>(mHeight) / static_cast<float>(mReferenceHeight)));
+}
+
 void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatformResize) {
   const int w = std::clamp(width, mMinWidth, mMaxWidth);
   const int h = std::clamp(height, mMinHeight, mMaxHeight);
@@ -74,6 +87,8 @@ void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatfor
     if (rescaled) c->OnRescale();
     c->OnResize();
   }
+  // A box laid out for the old size could lie outside the new one, out of reach of the mouse.
+  for (ModalOverlay* overlay : mOverlays) overlay->OnResize();
   SetAllControlsDirty();
   if (needsPlatformResize && mHost) mHost->ResizeWindow(WindowWidth(), WindowHeight());
 }

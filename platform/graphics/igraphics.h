@@ -55,10 +55,17 @@ class IGraphics {
   IRECT GetBounds() const { return IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)); }
 
   // New size in UI units (limited to the size limits) and draw scale; every control gets OnResize (and
-  // OnRescale when the scale changed) and the window follows unless needsPlatformResize is false.
+  // OnRescale when the scale changed), so does an open menu or box, and the window follows unless
+  // needsPlatformResize is false.
   void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
   void SetScreenScale(float scale);
   void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+  // The size (UI units) at which the controls' layout is drawn one to one, normally the plug-in's configured
+  // editor size. What the context draws above the controls by itself (message boxes) is scaled by
+  // GetLayoutScale so that it keeps its proportion to the controls at any window size. 0 x 0: not scaled.
+  void SetLayoutReferenceSize(int width, int height);
+  // min(width / reference width, height / reference height), at least 0.1; 1 without a reference size.
+  float GetLayoutScale() const;
   int GetMinWidth() const { return mMinWidth; }
   int GetMinHeight() const { return mMinHeight; }
   int GetMaxWidth() const { return mMaxWidth; }
@@ -260,6 +267,8 @@ class IGraphics {
   int mMinHeight = kMinHeight;
   int mMaxWidth = kMaxWidth;
   int mMaxHeight = kMaxHeight;
+  int mReferenceWidth = 0;
+  int mReferenceHeight = 0;
 
   std::vector<IControl*> mControls;
   IControl* mBackground = nullptr;

@@ -22,6 +22,10 @@ constexpr float kSeparatorHeight = 9.f;
 constexpr float kPadding = 10.f;
 constexpr float kArrowRoom = 18.f;
 constexpr float kFontSize = 14.f;
+// Message box lengths at layout scale 1.
+constexpr float kLineHeight = 18.f;
+constexpr float kCaptionHeight = 26.f;
+constexpr IColor kButtonFill(255, 225, 223, 216);
 
 IText MenuText(const IColor& c, EAlign align = EAlign::Near) {
   return IText(kFontSize, c, DEFAULT_FONT, align, EVAlign::Middle);
@@ -233,11 +237,24 @@ MessageBoxOverlay::MessageBoxOverlay(IGraphics& g, std::string text, std::string
 }
 
 void MessageBoxOverlay::Layout() {
+  const float windowH = static_cast<float>(mGraphics.Height());
+  float scale = mGraphics.GetLayoutScale();
+  LayoutAt(scale);
+  // A text too long for the window's height shrinks the whole box, so that its buttons stay reachable.
+  for (int i = 0; i < 4 && mBox.H() > windowH && scale > 0.05f; ++i) {
+    scale *= windowH / mBox.H();
+    LayoutAt(scale);
+  }
+}
+
+void MessageBoxOverlay::LayoutAt(float scale) {
+  mScale = scale;
   const float windowW = static_cast<float>(mGraphics.Width());
   const float windowH = static_cast<float>(mGraphics.Height());
-  const float boxW = std::clamp(windowW - 40.f, 200.f, 480.f);
-  const float textW = boxW - 2.f * kPadding;
-  const IText style = MenuText(kTextColour);
+  const float boxW = std::min(windowW, std::clamp(windowW - 40.f * scale, 200.f * scale, 480.f * scale));
+  const float padding = kPadding * scale;
+  const float textW = boxW - 2.f * padding;
+  const IText style = IText(kFontSize * scale, kTextColour, DEFAULT_FONT, EAlign::Near, EVAlign::Middle);
 
   // Greedy word wrap inside each line of the text.
   mLines.clear();
@@ -276,37 +293,47 @@ void MessageBoxOverlay::Layout() {
     start = end + 1;
   }
 
-  const float lineH = 18.f;
-  const float captionH = 26.f;
-  const float buttonsH = 40.f;
-  const float boxH = captionH + 12.f + lineH * static_cast<float>(mLines.size()) + buttonsH;
+  const float lineH = kLineHeight * scale;
+  const float captionH = kCaptionHeight * scale;
+  const float buttonsH = 40.f * scale;
+  const float boxH = captionH + 12.f * scale + lineH * static_cast<float>(mLines.size()) + buttonsH;
   const float x = std::max(0.f, 0.5f * (windowW - boxW));
   const float y = std::max(0.f, 0.5f * (windowH - boxH));
   mBox = IRECT(x, y, x + boxW, y + boxH);
-  float right = mBox.R - kPadding;
+  float right = mBox.R - padding;
   for (auto it = mButtons.rbegin(); it != mButtons.rend(); ++it) {
-    it->rect = IRECT(right - 80.f, mBox.B - 34.f, right, mBox.B - 8.f);
-    right -= 88.f;
+    it->rect = IRECT(right - 80.f * scale, mBox.B - 34.f * scale, right, mBox.B - 8.f * scale);
+    right -= 88.f * scale;
   }
 }
 
+void MessageBoxOverlay::OnResize() {
+  Layout();
+  mGraphics.RequestRepaint();
+}
+
 void MessageBoxOverlay::Draw(IGraphics& g) {
+  const float padding = kPadding * mScale;
+  const float lineH = kLineHeight * mScale;
+  const auto text = [this](const IColor& c, EAlign align = EAlign::Near) {
+    return IText(kFontSize * mScale, c, DEFAULT_FONT, align, EVAlign::Middle);
+  };
   g.FillRect(kShade, g.GetBounds());
   g.FillRect(kMenuFill, mBox);
-  const IRECT caption = mBox.GetFromTop(26.f);
+  const IRECT caption = mBox.GetFromTop(kCaptionHeight * mScale);
   g.FillRect(kCaptionFill, caption);
-  g.DrawText(MenuText(kTextColour), mCaption.c_str(), caption.GetPadded(kPadding, 0.f, -kPadding, 0.f));
+  g.DrawText(text(kTextColour), mCaption.c_str(), caption.GetPadded(padding, 0.f, -padding, 0.f));
   g.DrawRect(kMenuBorder, mBox, nullptr, 1.f);
-  float y = caption.B + 6.f;
+  float y = caption.B + 6.f * mScale;
   for (const std::string& line : mLines) {
-    g.DrawText(MenuText(kTextColour), line.c_str(), IRECT(mBox.L + kPadding, y, mBox.R - kPadding, y + 18.f));
-    y += 18.f;
+    g.DrawText(text(kTextColour), line.c_str(), IRECT(mBox.L + padding, y, mBox.R - padding, y + lineH));
+    y += lineH;
   }
   for (int i = 0; i < NButtons(); ++i) {
     const Button& b = mButtons[static_cast<std::size_t>(i)];
-    g.FillRect(i == mHover ? kHighlight : IColor(255, 225, 223, 216), b.rect);
+    g.FillRect(i == mHover ? kHighlight : kButtonFill, b.rect);
     g.DrawRect(kMenuBorder, b.rect, nullptr, 1.f);
-    g.DrawText(MenuText(i == mHover ? COLOR_WHITE : kTextColour, EAlign::Center), b.label.c_str(), b.rect);
+    g.DrawText(text(i == mHover ? COLOR_WHITE : kTextColour, EAlign::Center), b.label.c_str(), b.rect);
   }
 }
 

@@ -3,6 +3,7 @@
 // every mouse and key event until it is done (see IGraphics: answered from the window's events, or in the
 // steps of a window host that runs them).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class ModalOverlay {
   virtual void OnKeyDown(const IKeyPress& key) = 0;
   // Ends the overlay as dismissed (menu) or cancelled (box).
   virtual void Cancel() = 0;
+  // The window changed size (or its layout scale changed).
+  virtual void OnResize() {}
   bool Done() const { return mDone; }
 
  protected:
@@ -66,6 +69,8 @@ class MenuOverlay final : public ModalOverlay {
   bool mPressedInside = false;
 };
 
+// A question or notice centred in the window, scaled with the controls (IGraphics::GetLayoutScale) and laid
+// out again at every resize, so that its buttons stay in the window and are hit where they are drawn.
 class MessageBoxOverlay final : public ModalOverlay {
  public:
   MessageBoxOverlay(IGraphics& g, std::string text, std::string caption, EMsgBoxType type);
@@ -76,8 +81,10 @@ class MessageBoxOverlay final : public ModalOverlay {
   void OnMouseMove(float x, float y) override;
   void OnKeyDown(const IKeyPress& key) override;
   void Cancel() override;
+  void OnResize() override;
 
   EMsgBoxResult Result() const { return mResult; }
+  const IRECT& BoxRect() const { return mBox; }
   const IRECT& ButtonRect(int i) const { return mButtons[static_cast<std::size_t>(i)].rect; }
   int NButtons() const { return static_cast<int>(mButtons.size()); }
   const std::string& ButtonLabel(int i) const { return mButtons[static_cast<std::size_t>(i)].label; }
@@ -89,6 +96,7 @@ class MessageBoxOverlay final : public ModalOverlay {
     IRECT rect;
   };
   void Layout();
+  void LayoutAt(float scale);
 
   IGraphics& mGraphics;
   std::string mText;
@@ -97,18 +105,27 @@ class MessageBoxOverlay final : public ModalOverlay {
   std::vector<std::string> mLines;
   std::vector<Button> mButtons;
   IRECT mBox;
+  float mScale = 1.f;  // of every length and font size of the box
   int mHover = -1;
   int mPressed = -1;
   EMsgBoxResult mResult = EMsgBoxResult::CANCEL;
 };
 
-// Covers the window while a desktop dialog program is open: a light shade that takes every event.
+// Covers the window while a desktop dialog program is open: a light shade that takes every event. A press
+// or key on it calls onInput (the dialog is brought to the front: the user is looking for it).
 class BusyOverlay final : public ModalOverlay {
  public:
+  explicit BusyOverlay(std::function<void()> onInput = {}) : mOnInput(std::move(onInput)) {}
   void Draw(IGraphics& g) override;
-  void OnMouseDown(float, float, const IMouseMod&) override {}
+  void OnMouseDown(float, float, const IMouseMod&) override { Input(); }
   void OnMouseUp(float, float, const IMouseMod&) override {}
   void OnMouseMove(float, float) override {}
-  void OnKeyDown(const IKeyPress&) override {}
+  void OnKeyDown(const IKeyPress&) override { Input(); }
   void Cancel() override { mDone = true; }
+
+ private:
+  void Input() {
+    if (mOnInput) mOnInput();
+  }
+  std::function<void()> mOnInput;
 };

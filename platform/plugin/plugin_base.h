@@ -99,6 +99,9 @@ public:
     int GetMaxWidth() const { return mConfig.plugMaxWidth; }
     int GetMinHeight() const { return mConfig.plugMinHeight; }
     int GetMaxHeight() const { return mConfig.plugMaxHeight; }
+    // The editor size of the configuration, at which its layout is drawn one to one.
+    int GetConfiguredEditorWidth() const { return mConfig.plugWidth; }
+    int GetConfiguredEditorHeight() const { return mConfig.plugHeight; }
     const std::string& GetBundleID() const { return mBundleID; }
     const std::string& GetAppGroupID() const { return mAppGroupID; }
 

@@ -28,6 +28,20 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
   return out;
 }
 
+// Our environment with each "NAME=value" of overrides in place of that variable.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& overrides) {
+  const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : overrides) replaced = replaced || nameOf(o) == nameOf(entry);
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
 }  // namespace
 
 std::string FindProgramOnPath(const std::string& name) {
@@ -108,7 +122,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::functi
 
 WatchedProgram::~WatchedProgram() { Stop(); }
 
-bool WatchedProgram::Start(const std::vector<std::string>& argv) {
+bool WatchedProgram::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   if (mPid > 0 || argv.empty() || argv[0].empty() || argv[0][0] != '/') return false;
   int out[2];
   int err[2];
@@ -125,7 +139,9 @@ bool WatchedProgram::Start(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   pid_t pid = 0;
   std::vector<char*> args = ArgvPointers(argv);
-  const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  const std::vector<std::string> env = EnvironmentWith(environment);
+  std::vector<char*> envp = ArgvPointers(env);
+  const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);

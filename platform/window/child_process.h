@@ -30,13 +30,16 @@ class WatchedProgram {
   WatchedProgram(const WatchedProgram&) = delete;
   WatchedProgram& operator=(const WatchedProgram&) = delete;
 
-  // Starts argv[0] (a full path) with argv. False when it could not be started (or one already runs).
-  bool Start(const std::vector<std::string>& argv);
+  // Starts argv[0] (a full path) with argv and our environment, where each "NAME=value" of environment
+  // replaces or adds that variable. False when it could not be started (or one already runs).
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
   // Collects what the program wrote so far and whether it ended; true once it has ended. Never waits.
   bool Poll();
   // Asks the program to end (SIGTERM) and waits for it; its exit then counts as abnormal.
   void Stop();
   bool Running() const { return mPid > 0; }
+  // The running program's process id; 0 when none runs.
+  int Pid() const { return mPid; }
   int ExitCode() const { return mExitCode; }  // -1 when it did not exit normally
   const std::string& Output() const { return mOutput; }
   const std::string& Errors() const { return mErrors; }

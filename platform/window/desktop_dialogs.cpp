@@ -9,6 +9,7 @@
 #include "platform/graphics/modal_overlay.h"
 #include "platform/window/child_process.h"
 #include "platform/window/dialog_extensions.h"
+#include "platform/window/x11_program_window.h"
 
 namespace {
 
@@ -87,8 +88,16 @@ struct DesktopDialogs::Prompt {
   std::string extension;
   FileDialogCompletion completion;
   WatchedProgram process;
+  // The program's window: kept above the editor's top-level window, brought back when the user looks
+  // for it.
+  X11ProgramWindow window;
   ModalOverlay* busy = nullptr;
   bool ended = false;
+
+  void BringForward() {
+    window.Update();
+    window.RaiseAndFocus();
+  }
 };
 
 DesktopDialogs::DesktopDialogs(IGraphics& graphics, std::uintptr_t window) : InWindowDialogs(graphics), mWindow(window) {}
@@ -108,8 +117,9 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
     if (completion) completion({}, {});
   };
   // One dialog program at a time; the window takes no input while it is open, so a second prompt comes
-  // only from code that does not wait for the first.
+  // only from code that does not wait for the first. It shows the user the dialog that is open.
   if (mPrompt) {
+    mPrompt->BringForward();
     cancel();
     return;
   }
@@ -127,16 +137,26 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
   prompt->action = action;
   prompt->extension = extension;
   prompt->completion = std::move(completion);
-  if (!prompt->process.Start(DialogArguments(program, fileName, folder, action, extension, mParentWindow ? mParentWindow() : 0))) {
+  const std::uintptr_t owner = mParentWindow ? mParentWindow() : 0;
+  // The dialog must be a window on the same X display as its owner, also where its toolkit would rather
+  // open a native Wayland window (an X11 host under XWayland): only there can it stay above the owner.
+  std::vector<std::string> environment;
+  if (owner != 0) environment = {"GDK_BACKEND=x11", "QT_QPA_PLATFORM=xcb"};
+  if (!prompt->process.Start(DialogArguments(program, fileName, folder, action, extension, owner), environment)) {
     std::cerr << "Tubrix: the file dialog " << BaseName(program) << " could not be started\n";
     if (prompt->completion) prompt->completion({}, {});
     return;
   }
+  // The program's own --attach is not always honoured: the hint is set on its window from here as well.
+  prompt->window.Track(prompt->process.Pid(), owner);
 
   if (mGraphics.AnswersModalsFromEvents()) {
     Prompt* raw = prompt.get();
     mPrompt = std::move(prompt);
-    auto busy = std::make_unique<BusyOverlay>();
+    // A press on the shaded editor (OPEN or SAVE AS again, say) means the user is looking for the dialog.
+    auto busy = std::make_unique<BusyOverlay>([this, raw] {
+      if (mPrompt.get() == raw) raw->BringForward();
+    });
     raw->busy = busy.get();
     // The shade ends when the program does (Poll) or when the window cancels its modals; in the second
     // case the program is stopped and the prompt is cancelled.
@@ -153,6 +173,7 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
   mGraphics.BeginBusyModal();
   bool windowGoing = false;
   while (!prompt->process.Poll()) {
+    prompt->window.Update();
     if (!mGraphics.StepModal()) {
       windowGoing = true;
       prompt->process.Stop();
@@ -165,7 +186,9 @@ void DesktopDialogs::PromptForFile(const std::string& fileName, const std::strin
 }
 
 void DesktopDialogs::Poll() {
-  if (!mPrompt || !mPrompt->process.Poll()) return;
+  if (!mPrompt) return;
+  mPrompt->window.Update();
+  if (!mPrompt->process.Poll()) return;
   mPrompt->ended = true;
   // Ending the shade finishes the prompt (see PromptForFile).
   if (mPrompt->busy) mGraphics.EndModal(mPrompt->busy);

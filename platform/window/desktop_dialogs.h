@@ -17,7 +17,9 @@ class WatchedProgram;
 // Where the window answers modals from its events, the dialog program runs while the window and the
 // host go on: the window polls it (Poll) from its event handling and timer, and its answer continues
 // the prompt's completion. Otherwise the prompt runs the window's steps until the program has ended.
-// The program's error output is logged (one line) only when the prompt fails.
+// The program's error output is logged (one line) only when the prompt fails. On Linux the dialog's
+// window is marked transient for the editor's top-level window, and a press on the shaded editor (or a
+// second prompt while one is open) raises and focuses it, so that it cannot be lost behind the host.
 class DesktopDialogs final : public InWindowDialogs {
  public:
   // window: the editor's own native window (its top-level ancestor owns the Windows dialogs).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/graphics/igraphics.h"
+#include "platform/graphics/modal_overlay.h"
 #include "platform/graphics/nanovg_backend.h"
 #include "platform/graphics/offscreen.h"
 #include "platform/plugin/plugin_base.h"
@@ -114,6 +115,8 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(IPlugAPIBase& plug, EditorWindo
                           plug.GetMinHeight() > 0 ? plug.GetMinHeight() : IGraphics::kMinHeight,
                           plug.GetMaxWidth() > 0 ? plug.GetMaxWidth() : IGraphics::kMaxWidth,
                           plug.GetMaxHeight() > 0 ? plug.GetMaxHeight() : IGraphics::kMaxHeight);
+  // Boxes drawn in the window grow and shrink with the plug-in's own layout.
+  graphics->SetLayoutReferenceSize(plug.GetConfiguredEditorWidth(), plug.GetConfiguredEditorHeight());
   if (!window->Create(error)) return nullptr;  // the destructor closes the editor again
   return window;
 }
@@ -301,7 +304,9 @@ void EditorWindow::OnEvent(const PuglEvent& event) {
       break;
     case PUGL_BUTTON_PRESS: {
       if (!mGraphics) break;
-      puglGrabFocus(mView);
+      // While a dialog program is open the keyboard is the dialog's: the press brings it forward instead
+      // (BusyOverlay), and taking the focus here would take it straight back.
+      if (!dynamic_cast<BusyOverlay*>(mGraphics->GetOverlay())) puglGrabFocus(mView);
       const PuglButtonEvent& b = event.button;
       if (b.button == 0) mLeftHeld = true;
       if (b.button == 1) mRightHeld = true;

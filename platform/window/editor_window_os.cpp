@@ -1,8 +1,10 @@
-// The editor window's Linux (X11) side: the connection's descriptor for host run loops, keys handed to the
-// host's window, the clipboard claim, the desktop's URL opener and the top-level window's icon.
+// The editor window's Linux (X11) side: waiting on the connection, its descriptor for host run loops, keys
+// handed to the host's window, the clipboard claim, the desktop's URL opener and the top-level window's icon.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/graphics/graphics_resources.h"
@@ -29,7 +31,18 @@ void EditorWindow::OsShown() {
 
 void EditorWindow::OsClosing() {}
 
-void EditorWindow::OsWait(double seconds) { puglUpdate(gWorld, seconds); }
+void EditorWindow::OsWait(double seconds) {
+  // pugl's own wait gives up a millisecond before the deadline and then polls the socket without sleeping
+  // until it has passed: at a 20 ms tick that is a busy millisecond in every twenty. Sleep on the
+  // connection until an event or the deadline instead, rounded up so the tick is never early, and let pugl
+  // only dispatch.
+  auto* display = static_cast<Display*>(puglGetNativeWorld(gWorld));
+  if (seconds > 0.0 && display && XPending(display) == 0) {  // XPending also sends what is buffered
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(std::ceil(seconds * 1000.0)));
+  }
+  puglUpdate(gWorld, 0.0);
+}
 
 bool EditorWindow::OsSetClipboard(const std::string& text) {
   const bool ok = puglSetClipboard(mView, "text/plain", text.data(), text.size()) == PUGL_SUCCESS;

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -187,7 +188,9 @@ void EditorWindow::OsClosing() {
 
 void EditorWindow::OsWait(double seconds) {
   if (seconds > 0.0) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(seconds * 1000.0), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Rounded up: a wait that ends early leaves a remainder too short to sleep, spent polling.
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::ceil(seconds * 1000.0)), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
   }
   // Every window of the thread, not only ours: a host's windows keep painting while a box of ours is open.
   MSG msg;
