@@ -208,9 +208,17 @@ bool TubrixGUIControl::TextFieldKey(TextField& field, const IKeyPress& key,
     if (key.C || key.A || TypesNothing(key))
         return true;
     const std::size_t n = std::strlen(key.utf8);
+    const std::string before = text;
+    const std::uint64_t at = c;
     text.insert(c, key.utf8, n);
     c += n;
     changed();
+    // The plug-in sets the text back when the insertion would take the design past the file limit.
+    if (text == before)
+    {
+        field.caret = at;
+        ShowDesignSizeNotice();
+    }
     return true;
 }
 
