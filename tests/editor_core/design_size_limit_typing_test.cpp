@@ -128,7 +128,8 @@ TEST_F(DesignSizeLimitTyping, APasteThatWouldNotFitIsRefusedWhole)
 
     // Exactly the room (a line feed is written as two bytes): taken.
     e.footerNotice.clear();
-    const std::string fits = "\n" + std::string(room - 2, ' ');
+    std::string fits(room - 1, ' ');
+    fits[0] = '\n';
     e.InsertScriptText(fits.c_str());
     const std::string taken = kTwoSliders + fits;
     EXPECT_EQ(WorkingDesign().script, taken);
