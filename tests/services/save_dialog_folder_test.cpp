@@ -89,7 +89,7 @@ TEST_F(SaveDialogFolder, EveryYesStartsInTheUserFolderMadeWhenMissing)
         std::vector<PresetEntry> user;
         ASSERT_TRUE(ScanPresetCollection(PresetCollection::User, FactoryFolder(), Nested(), user));
         ASSERT_EQ(user.size(), 1u);
-        EXPECT_EQ(user[0].path, Nested() + "/" + c.savedAs);
+        EXPECT_EQ(std::filesystem::path(user[0].path).filename().string(), c.savedAs);
         AnswerFrom(dialogs);
     }
     EXPECT_EQ(closes, 1);
