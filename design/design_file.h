@@ -15,8 +15,8 @@ inline constexpr const char* kFactoryDefaultAddress = "tubrix-resource://Default
 inline constexpr std::size_t kMaxDesignFileBytes = 1024 * 1024;
 
 // The message for a design over the limit.
-inline constexpr const char* kDesignTooLargeText =
-    "The design is too large: a design file holds at most 1048576 bytes (1 MiB); shorten its description or script";
+inline constexpr const char* kDesignTooLargeText = "The design is too large: a design file holds at most "
+                                                   "1048576 bytes (1 MiB); shorten its description or script";
 
 // The size of the design's file with every number written at its widest (DNA bytes of three digits,
 // doubles of 24 characters). Numbers change without asking while a design is edited (knobs, trims,
@@ -35,8 +35,8 @@ bool DesignEditFitsFileLimit(const Design& before, const Design& after);
 // Reads a .tbx file (a leading UTF-8 byte order mark is accepted). On failure `out` is untouched.
 bool LoadDesignFile(const std::string& path, Design& out, std::string& error);
 
-// Validates and checks the size limit, then writes the design in the pretty form (2-space indent, one final line feed, no byte order
-// mark). The old content stays whole until the new one is complete.
+// Validates and checks the size limit, then writes the design in the pretty form (2-space indent, one
+// final line feed, no byte order mark). The old content stays whole until the new one is complete.
 bool SaveDesignFile(const std::string& path, const Design& design, std::string& error);
 
 // The text of a design file for `design`, without validation; throws the JSON library's exception for a

@@ -114,7 +114,8 @@ void Tubrix::PromptSaveDesignAs(std::function<void()> continuation, const std::s
         std::lock_guard<std::mutex> lock(designMutex);
         name = pluginState.design.name;
     }
-    dialogs->PromptForFile(name + ".tbx", SaveDialogFolder(startFolder, userFolder), EFileAction::Save, kDesignFileExtension,
+    dialogs->PromptForFile(name + ".tbx", SaveDialogFolder(startFolder, userFolder), EFileAction::Save,
+                           kDesignFileExtension,
                            [this, continuation](const std::string& fileName, const std::string& folder) {
                                OnSaveAsDialogResult(fileName, folder, continuation);
                            });
