@@ -299,10 +299,17 @@ bool TubrixGUIControl::ScriptEditorKey(const IKeyPress& key)
         {
             const std::uint64_t from = code == kBackspace ? editor_utf8::PreviousStart(text, c) : c;
             const std::uint64_t to = code == kBackspace ? c : editor_utf8::NextStart(text, c);
+            const std::string before = text;
             text.erase(from, to - from);
             s.caret = from;
             if (callbacks.setUserControlsScript)
                 callbacks.setUserControlsScript(text);
+            // Removing a comment mark can declare a control whose value would not fit: set back.
+            if (text == before)
+            {
+                s.caret = c;
+                ShowDesignSizeNotice();
+            }
             LayoutScriptLines();
         }
         break;

@@ -149,4 +149,29 @@ TEST_F(DesignSizeLimitTyping, APasteThatWouldNotFitIsRefusedWhole)
     EXPECT_EQ(Instance().playerControlValues.size(), 2u);
     EXPECT_EQ(e.footerNotice, kDesignSizeNoticeText);
 }
+
+TEST_F(DesignSizeLimitTyping, DeletingAMarkThatWouldDeclareAControlTooManyIsSetBack)
+{
+    {
+        std::lock_guard<std::mutex> lock(plug->designMutex);
+        Instance().playerView = false;
+    }
+    OpenEditor();
+    TubrixGUIControl& e = *plug->editor;
+    const std::string script = std::string(kTwoSliders) + "\n#slider: \"C\"\nmid = x";
+    e.InsertScriptText(script.c_str());
+    ASSERT_EQ(Instance().playerControlValues.size(), 2u);
+    PadDescriptionTo(kMaxDesignFileBytes);
+
+    // Backspace after the comment mark: a third slider would need a value the file has no room for.
+    const std::uint64_t afterMark = script.find('#') + 1;
+    e.scriptEditor.caret = afterMark;
+    e.footerNotice.clear();
+    ASSERT_TRUE(plug->editor->OnKeyDown(0.f, 0.f, IKeyPress("", 8, false, false, false)));
+    EXPECT_EQ(WorkingDesign().script, script);
+    EXPECT_EQ(e.scriptEditor.text, script);
+    EXPECT_EQ(e.scriptEditor.caret, afterMark);
+    EXPECT_EQ(Instance().playerControlValues.size(), 2u);
+    EXPECT_EQ(e.footerNotice, kDesignSizeNoticeText);
+}
 } // namespace
