@@ -1,5 +1,6 @@
 #include "design/design_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -30,6 +31,21 @@ bool Fail(std::string& error, std::string message)
 {
     error = std::move(message);
     return false;
+}
+
+// The longest text the library writes for a finite double: sign, 17 digits, point, "e-" and three
+// exponent digits (-1.2345678901234567e-308).
+constexpr std::size_t kWidestDoubleText = 24;
+constexpr std::size_t kWidestDnaByteText = 3;
+
+std::size_t NumberTextLength(double value)
+{
+    return json(value).dump().size();
+}
+
+std::size_t DnaByteTextLength(std::uint8_t value)
+{
+    return value >= 100 ? 3 : value >= 10 ? 2 : 1;
 }
 
 } // namespace
@@ -70,7 +86,15 @@ bool LoadDesignFile(const std::string& path, Design& out, std::string& error)
         std::istringstream text(std::move(bytes));
         json doc;
         text >> doc;
-        return DesignFromJson(doc, out, error);
+        // A file within the limit may still hold a design that, written back with its numbers moved,
+        // would not be: such a design is refused here rather than held and then not saved.
+        Design read;
+        if (!DesignFromJson(doc, read, error))
+            return false;
+        if (!DesignFitsFileLimit(read, error))
+            return Fail(error, std::string(kReadPrefix) + error);
+        out = std::move(read);
+        return true;
     }
     catch (const json::exception& e)
     {
@@ -87,9 +111,47 @@ std::string DesignFileText(const Design& design)
     return DesignToJson(design).dump(2, ' ', false, json::error_handler_t::strict) + "\n";
 }
 
+std::size_t DesignFileBytesAtMost(const Design& design)
+{
+    std::size_t bytes = DesignToJson(design).dump(2, ' ', false, json::error_handler_t::replace).size() + 1;
+    for (const std::uint8_t b : design.dna)
+        bytes += kWidestDnaByteText - DnaByteTextLength(b);
+    auto widen = [&bytes](double value) {
+        const std::size_t written = NumberTextLength(value);
+        if (written < kWidestDoubleText)
+            bytes += kWidestDoubleText - written;
+    };
+    for (const double v : design.knobs)
+        widen(v);
+    for (const double v : design.bypassGainDb)
+        widen(v);
+    widen(design.inputGainDb);
+    widen(design.outputGainDb);
+    for (const double v : design.playerControlValues)
+        widen(v);
+    return bytes;
+}
+
+bool DesignFitsFileLimit(const Design& design, std::string& error)
+{
+    if (DesignFileBytesAtMost(design) > kMaxDesignFileBytes)
+        return Fail(error, kDesignTooLargeText);
+    error.clear();
+    return true;
+}
+
+bool DesignEditFitsFileLimit(const Design& before, const Design& after)
+{
+    const std::size_t grown = DesignFileBytesAtMost(after);
+    return grown <= kMaxDesignFileBytes || grown <= DesignFileBytesAtMost(before);
+}
+
 bool SaveDesignFile(const std::string& path, const Design& design, std::string& error)
 {
     if (!ValidateDesign(design, error))
+        return false;
+    // Nothing is written that could not be read back.
+    if (!DesignFitsFileLimit(design, error))
         return false;
     std::string text;
     try

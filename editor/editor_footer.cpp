@@ -1,4 +1,4 @@
-// The footer's version line, right-aligned in the footer band.
+// The footer's version line, right-aligned in the footer band, and a passing notice at its left.
 
 #include <cstdio>
 
@@ -43,4 +43,19 @@ void TubrixGUIControl::DrawFooter(IGraphics& g, const IRECT& r, float footerHeig
         style.mSize *= 0.9f;
     }
     g.DrawText(style, line, f);
+
+    if (!footerNotice.empty())
+    {
+        const IRECT n(r.L + margin, r.B - footerHeight, f.L - margin, r.B);
+        const IText noticeStyle = MakeEditorText(kRegularFontName, style.mSize, ThemePalette.text, EAlign::Near,
+                                                 EVAlign::Middle);
+        g.DrawText(noticeStyle, footerNotice.c_str(), n);
+    }
+}
+
+void TubrixGUIControl::ShowDesignSizeNotice()
+{
+    footerNotice = kDesignSizeNoticeText;
+    footerNoticeTicks = kFooterNoticeTicks;
+    SetDirty(false);
 }

@@ -9,6 +9,12 @@
 #include "platform/graphics/irect.h"
 #include "platform/graphics/itext.h"
 
+// The footer notice after text the plug-in refused because the design would no longer fit a design file.
+inline constexpr const char* kDesignSizeNoticeText =
+    "Text not added: the design would be too large for a design file (at most 1 MiB)";
+// How long the notice stays: 5 s of 20 ms idle ticks.
+inline constexpr int kFooterNoticeTicks = 250;
+
 // A one-line UTF-8 field of the top bar. The caret always sits at a code-point start within the text.
 struct TextField
 {

@@ -39,6 +39,12 @@ void TubrixGUIControl::OnIdle()
     if (moved)
         SetDirty(false);
 
+    if (footerNoticeTicks > 0 && --footerNoticeTicks == 0)
+    {
+        footerNotice.clear();
+        SetDirty(false);
+    }
+
     // The model's rate follows the editor's: a change invalidates the three frequency responses.
     auto takeOverRate = [this](double r) {
         if (!UsableRate(r) || r == plotModel.sampleRate)

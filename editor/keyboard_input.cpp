@@ -208,9 +208,17 @@ bool TubrixGUIControl::TextFieldKey(TextField& field, const IKeyPress& key,
     if (key.C || key.A || TypesNothing(key))
         return true;
     const std::size_t n = std::strlen(key.utf8);
+    const std::string before = text;
+    const std::uint64_t at = c;
     text.insert(c, key.utf8, n);
     c += n;
     changed();
+    // The plug-in sets the text back when the insertion would take the design past the file limit.
+    if (text == before)
+    {
+        field.caret = at;
+        ShowDesignSizeNotice();
+    }
     return true;
 }
 
@@ -291,10 +299,17 @@ bool TubrixGUIControl::ScriptEditorKey(const IKeyPress& key)
         {
             const std::uint64_t from = code == kBackspace ? editor_utf8::PreviousStart(text, c) : c;
             const std::uint64_t to = code == kBackspace ? c : editor_utf8::NextStart(text, c);
+            const std::string before = text;
             text.erase(from, to - from);
             s.caret = from;
             if (callbacks.setUserControlsScript)
                 callbacks.setUserControlsScript(text);
+            // Removing a comment mark can declare a control whose value would not fit: set back.
+            if (text == before)
+            {
+                s.caret = c;
+                ShowDesignSizeNotice();
+            }
             LayoutScriptLines();
         }
         break;

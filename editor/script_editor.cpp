@@ -22,6 +22,9 @@ void TubrixGUIControl::InsertScriptText(const char* text)
         t.resize(editor_utf8::CutLength(t, 0, room));
     }
 
+    const std::string before = s.text;
+    const std::uint64_t caretBefore = s.caret;
+    const bool allSelectedBefore = s.allSelected;
     if (s.allSelected)
     {
         s.text = t;
@@ -35,8 +38,16 @@ void TubrixGUIControl::InsertScriptText(const char* text)
         s.caret = c + t.size();
     }
 
+    const bool changed = s.text != before;
     if (callbacks.setUserControlsScript)
         callbacks.setUserControlsScript(s.text);
+    // The plug-in sets the script back when it would take the design past the file limit.
+    if (changed && s.text == before)
+    {
+        s.caret = editor_utf8::SnapBack(s.text, caretBefore);
+        s.allSelected = allSelectedBefore;
+        ShowDesignSizeNotice();
+    }
     LayoutScriptLines();
     ScrollScriptToCaret();
     SetDirty(false);

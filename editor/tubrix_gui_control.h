@@ -126,6 +126,10 @@ public:
     // A press at (x, y) in the script area: focus the script and place the caret under the pointer.
     void PlaceScriptCaretAt(float x, float y);
 
+    // Shown in the footer for a few seconds when the plug-in refused text that would have taken the
+    // design past the design file limit.
+    void ShowDesignSizeNotice();
+
     // ----- Frame, top bar, footer -----
     void DrawTopBar(IGraphics& g, const IRECT& editorRect, float barHeight);
     void DrawTrimsEdit(float gridFrom, float gridTo, const char* label, bool input, float rowFrom, float rowTo);
@@ -251,6 +255,10 @@ public:
     // The EDIT page's scale at its last drawing (1 at the reference size): the rows size their fixed parts
     // by it.
     float pageScale = 1.f;
+
+    // The footer's notice and the idle ticks it stays for (0: none shown).
+    std::string footerNotice;
+    int footerNoticeTicks = 0;
 
     // The grid of the top bar being drawn (valid inside DrawTopBar).
     TopBarGrid topBarGrid;

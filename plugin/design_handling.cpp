@@ -39,6 +39,13 @@ bool Tubrix::OpenDesign(const std::string& path, bool showError)
     std::vector<double> values = loaded.playerControlValues;
     FitPlayerControlValuesToScript(loaded.script, values);
     loaded.playerControlValues = values;
+    // The fitted values may outgrow what the file held: the design is held only when it can be saved.
+    if (!DesignFitsFileLimit(loaded, error))
+    {
+        if (showError)
+            ShowDesignFileError("open", error);
+        return false;
+    }
 
     Design copy;
     int oversampling = 1;

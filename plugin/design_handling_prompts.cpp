@@ -1,5 +1,9 @@
+#include <filesystem>
+#include <system_error>
+
 #include "platform/dialogs/dialogs.h"
 #include "platform/folders/create_folders.h"
+#include "platform/system/utf8_path.h"
 #include "plugin/design_handling.h"
 #include "plugin/host_state.h"
 #include "plugin/tubrix.h"
@@ -7,6 +11,59 @@
 // The questions and file dialogs around open, save, replace and closing the program. Every box and
 // dialog is modal; its completion, and the continuation it carries, may run only after the call that
 // showed it has returned (from the window's events), so nothing follows a question but its completion.
+
+namespace
+{
+bool IsExistingFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    try
+    {
+        std::error_code ec;
+        return std::filesystem::is_directory(PathFromUtf8(folder), ec);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// The nearest folder at or above folder that exists; empty when there is none.
+std::string NearestExistingFolder(const std::string& folder)
+{
+    try
+    {
+        std::filesystem::path p = PathFromUtf8(folder).lexically_normal();
+        while (!p.empty())
+        {
+            std::error_code ec;
+            if (std::filesystem::is_directory(p, ec))
+                return Utf8FromPath(p);
+            if (!p.has_relative_path())
+                break;
+            p = p.parent_path();
+        }
+    }
+    catch (...)
+    {
+    }
+    return {};
+}
+
+// Where a save dialog opens: the folder asked for when it exists, else the user preset folder, made now
+// when a fresh system has none (a file saved there is listed under USER). A dialog given a folder that
+// is not there, or none, opens wherever the process was started, where nobody looks for a design.
+std::string SaveDialogFolder(const std::string& preferred, const std::string& userFolder)
+{
+    if (IsExistingFolder(preferred))
+        return preferred;
+    if (!userFolder.empty() && CreateFolders(userFolder))
+        return userFolder;
+    // The user folder cannot be made (a file in its way, no rights): the nearest folder that is there.
+    return NearestExistingFolder(userFolder.empty() ? preferred : userFolder);
+}
+} // namespace
 
 void Tubrix::ConfirmDiscardChanges(std::function<void()> continuation)
 {
@@ -57,7 +114,8 @@ void Tubrix::PromptSaveDesignAs(std::function<void()> continuation, const std::s
         std::lock_guard<std::mutex> lock(designMutex);
         name = pluginState.design.name;
     }
-    dialogs->PromptForFile(name + ".tbx", startFolder, EFileAction::Save, kDesignFileExtension,
+    dialogs->PromptForFile(name + ".tbx", SaveDialogFolder(startFolder, userFolder), EFileAction::Save,
+                           kDesignFileExtension,
                            [this, continuation](const std::string& fileName, const std::string& folder) {
                                OnSaveAsDialogResult(fileName, folder, continuation);
                            });
@@ -120,9 +178,9 @@ void Tubrix::SaveDesignAs()
 {
     std::string startFolder = presetCollection == PresetCollection::User ? userFolder : factoryFolder;
     // The factory folder lies in the program's or bundle's own folder (read-only when installed for
-    // everyone) and is no place for a user's file: the dialog starts in the user preset folder, made
-    // now if a fresh system has none. A file saved there is listed under USER (SaveDesign rescans).
-    if (SameNormalPath(startFolder, factoryFolder) && !userFolder.empty() && CreateFolders(userFolder))
+    // everyone) and is no place for a user's file: the dialog starts in the user preset folder (made
+    // by PromptSaveDesignAs when missing). A file saved there is listed under USER (SaveDesign rescans).
+    if (SameNormalPath(startFolder, factoryFolder) && !userFolder.empty())
         startFolder = userFolder;
     PromptSaveDesignAs({}, startFolder);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "design/design_file.h"
 #include "design/user_control_script.h"
 #include "editor/level_meter_control.h"
 #include "editor/tubrix_gui_control.h"
@@ -37,18 +38,45 @@ bool WriteBlock(std::array<std::uint8_t, 73>& dna, std::size_t first, const std:
 
 void Tubrix::SetDesignName(const std::string& name)
 {
+    Design before;
     {
         std::lock_guard<std::mutex> lock(designMutex);
-        pluginState.design.name = name;
+        before = pluginState.design;
+    }
+    Design after = before;
+    after.name = name;
+    // Growth past the design file limit is refused; the editor gets the text that stays.
+    if (!DesignEditFitsFileLimit(before, after))
+    {
+        if (editor)
+            editor->SetDesignName(before.name);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(designMutex);
+        pluginState.design.name = after.name;
     }
     UpdateDirtyState();
 }
 
 void Tubrix::SetDesignDescription(const std::string& description)
 {
+    Design before;
     {
         std::lock_guard<std::mutex> lock(designMutex);
-        pluginState.design.description = description;
+        before = pluginState.design;
+    }
+    Design after = before;
+    after.description = description;
+    if (!DesignEditFitsFileLimit(before, after))
+    {
+        if (editor)
+            editor->SetDesignDescription(before.description);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(designMutex);
+        pluginState.design.description = after.description;
     }
     UpdateDirtyState();
 }
@@ -229,16 +257,40 @@ void Tubrix::SetTrim(bool isInput, double db)
 
 void Tubrix::SetUserControlsScript(const std::string& text)
 {
-    // Every MIDI-bound control starts again from its stored value.
-    midiCC.ClearAllReceived();
+    Design before;
     std::vector<double> values;
     {
         std::lock_guard<std::mutex> lock(designMutex);
-        pluginState.design.script = text;
+        before = pluginState.design;
         values = pluginState.instance.playerControlValues;
-        const UserControlScript script = ParseUserControlScript(text);
-        if (script.error.empty())
-            FitPlayerControlValues(script, values);
+    }
+    const UserControlScript script = ParseUserControlScript(text);
+    if (script.error.empty())
+        FitPlayerControlValues(script, values);
+    Design after = before;
+    after.script = text;
+    after.playerControlValues = values;
+    // A script that would take the design past the file limit (its text, or the values of the controls
+    // it declares) is refused whole; the editor gets the script that stays.
+    if (!DesignEditFitsFileLimit(before, after))
+    {
+        if (editor)
+        {
+            std::vector<double> kept;
+            {
+                std::lock_guard<std::mutex> lock(designMutex);
+                kept = pluginState.instance.playerControlValues;
+            }
+            editor->SetUserControlsScript(before.script, kept);
+        }
+        return;
+    }
+
+    // Every MIDI-bound control starts again from its stored value.
+    midiCC.ClearAllReceived();
+    {
+        std::lock_guard<std::mutex> lock(designMutex);
+        pluginState.design.script = after.script;
         pluginState.instance.playerControlValues = values;
         pluginState.design.playerControlValues = values;
     }

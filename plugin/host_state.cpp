@@ -102,6 +102,12 @@ int Tubrix::UnserializeState(const IByteChunk& chunk, int startPos)
         // Everything that can fail is done on the local copy, so a failure leaves the instance whole.
         FitPlayerControlValuesToScript(state.design.script, state.instance.playerControlValues);
         state.design.playerControlValues = state.instance.playerControlValues;
+        // Only a state whose designs fit a design file is taken: the design can then be saved, and the
+        // chunk written from this state reads back.
+        if (!DesignFitsFileLimit(state.design, error))
+            return -1;
+        if (state.instance.hasPresetBaseline && !DesignFitsFileLimit(state.instance.presetBaseline, error))
+            return -1;
         const bool ampOn = state.instance.amplifierEnabled;
 
         // Restored values win over values held by MIDI controllers.

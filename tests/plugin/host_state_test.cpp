@@ -1,4 +1,5 @@
 #include <climits>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "design/design_file.h"
 #include "design/plugin_state.h"
 #include "plugin/host_state.h"
 #include "tubrix_test_host.h"
@@ -472,4 +474,69 @@ TEST(HostState, ARestoreThatKeepsTheSwitchLeavesTheNextEditorSwitchMuted)
     host.plug->SetAmplifierEnabled(false);
     host.Block(512, Noise);
     EXPECT_EQ(host.out[0][0], 0.0);
+}
+
+namespace
+{
+// The design padded by its description to exactly `bytes` by the design file limit's measure.
+Design DescribedTo(Design d, std::size_t bytes)
+{
+    d.description.clear();
+    d.description.assign(bytes - DesignFileBytesAtMost(d), 'x');
+    return d;
+}
+} // namespace
+
+TEST(HostState, OnlyAStateWhoseDesignsFitADesignFileIsTaken)
+{
+    const std::string script = "slider: \"Gain\"\ngain = x\nslider: \"Volume\"\nmaster = x";
+    PluginState atLimit = StateWithScript(script, {20.0, 30.0});
+    atLimit.design.name = "At the limit";
+    atLimit.design = DescribedTo(atLimit.design, kMaxDesignFileBytes);
+    atLimit.instance.hasPresetBaseline = true;
+    atLimit.instance.presetBaseline = DescribedTo(atLimit.design, kMaxDesignFileBytes);
+
+    // Taken: the design saves as a file that reopens, and the chunk written from it reads back.
+    auto plug = MakePlug();
+    ASSERT_TRUE(plug->HostLoadState(Chunk(StateText(atLimit))));
+    EXPECT_EQ(plug->pluginState.design, atLimit.design);
+    const std::string file = (std::filesystem::temp_directory_path() / "tubrix-host-state-limit.tbx").string();
+    std::string error;
+    ASSERT_TRUE(SaveDesignFile(file, plug->pluginState.design, error)) << error;
+    Design reopened;
+    EXPECT_TRUE(LoadDesignFile(file, reopened, error)) << error;
+    EXPECT_EQ(reopened, atLimit.design);
+    std::filesystem::remove(file);
+    IByteChunk written;
+    ASSERT_TRUE(plug->HostGetState(written));
+    auto other = MakePlug();
+    ASSERT_TRUE(other->HostLoadState(written));
+    EXPECT_EQ(other->pluginState.design, atLimit.design);
+    EXPECT_EQ(other->baselineDesign, atLimit.instance.presetBaseline);
+
+    struct Case
+    {
+        const char* what;
+        PluginState state;
+    };
+    PluginState designOver = atLimit;
+    designOver.design.description += "x";
+    PluginState baselineOver = atLimit;
+    baselineOver.instance.presetBaseline.description += "x";
+    // Stored without values, the design fits; the values its two sliders get on the way in do not.
+    PluginState valuesOutgrow = StateWithScript(script, {});
+    valuesOutgrow.design = DescribedTo(valuesOutgrow.design, kMaxDesignFileBytes);
+    const Case refused[] = {
+        {"design one byte over", designOver},
+        {"baseline one byte over", baselineOver},
+        {"fitted values outgrow the limit", valuesOutgrow},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        auto fresh = MakePlug();
+        const PluginState before = fresh->pluginState;
+        EXPECT_EQ(fresh->UnserializeState(Chunk(StateText(c.state)), 0), -1);
+        EXPECT_EQ(fresh->pluginState, before);
+    }
 }
