@@ -36,7 +36,9 @@ bool WriteBlock(std::array<std::uint8_t, 73>& dna, std::size_t first, const std:
 }
 } // namespace
 
-void Tubrix::SetDesignName(const std::string& name)
+// Growth past the design file limit is refused; the editor gets back the text that stays.
+bool Tubrix::SetDesignText(std::string Design::*field, const std::string& text,
+                           void (TubrixGUIControl::*showInEditor)(const std::string&))
 {
     Design before;
     {
@@ -44,41 +46,29 @@ void Tubrix::SetDesignName(const std::string& name)
         before = pluginState.design;
     }
     Design after = before;
-    after.name = name;
-    // Growth past the design file limit is refused; the editor gets the text that stays.
+    after.*field = text;
     if (!DesignEditFitsFileLimit(before, after))
     {
         if (editor)
-            editor->SetDesignName(before.name);
-        return;
+            (editor->*showInEditor)(before.*field);
+        return false;
     }
     {
         std::lock_guard<std::mutex> lock(designMutex);
-        pluginState.design.name = after.name;
+        pluginState.design.*field = after.*field;
     }
     UpdateDirtyState();
+    return true;
+}
+
+void Tubrix::SetDesignName(const std::string& name)
+{
+    SetDesignText(&Design::name, name, &TubrixGUIControl::SetDesignName);
 }
 
 void Tubrix::SetDesignDescription(const std::string& description)
 {
-    Design before;
-    {
-        std::lock_guard<std::mutex> lock(designMutex);
-        before = pluginState.design;
-    }
-    Design after = before;
-    after.description = description;
-    if (!DesignEditFitsFileLimit(before, after))
-    {
-        if (editor)
-            editor->SetDesignDescription(before.description);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(designMutex);
-        pluginState.design.description = after.description;
-    }
-    UpdateDirtyState();
+    SetDesignText(&Design::description, description, &TubrixGUIControl::SetDesignDescription);
 }
 
 void Tubrix::SetPlayerView(bool playerView)

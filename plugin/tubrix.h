@@ -199,6 +199,8 @@ public:
     TubrixLevelMeterControl* outputMeter = nullptr;
 
 private:
+    bool SetDesignText(std::string Design::*field, const std::string& text,
+                       void (TubrixGUIControl::*showInEditor)(const std::string&));
     void LoadStartDesign();
     // Audio thread: starts kStructuralMuteFade in this block, or leaves it pending while the start-up
     // settle still holds the output.
