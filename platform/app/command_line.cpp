@@ -92,6 +92,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
                 return false;
             cl.noWindow = true;
         }
+        else if (arg == "--verbose")
+        {
+            if (!noValue())
+                return false;
+            cl.verbose = true;
+        }
         else if (arg == "--save-settings")
         {
             if (!noValue())
@@ -235,6 +241,12 @@ std::string CommandLineHelp()
            "  --input-channel N     input channel that feeds the amp, from 1 (default 1)\n"
            "  --rate HZ             sample rate (default 48000)\n"
            "  --buffer FRAMES       frames per block (default 256)\n"
+           "                        input to output at 256 frames and 48000 Hz: jack about 11 ms (two\n"
+           "                        blocks); pulse about 21 ms (three blocks of the server's buffer and\n"
+           "                        one captured); alsa on PulseAudio's plug-in about 48 ms (eight periods\n"
+           "                        against its bursts), on a sound card's own device (hw:...) eight\n"
+           "                        periods too; each API adds its server's and the hardware's latency\n"
+           "  --verbose             show the audio and MIDI libraries' own messages\n"
            "  --midi-in LIST        MIDI input ports to open: comma-separated names or prefixes,\n"
            "                        \"all\" (the default) or \"none\"\n"
            "  --no-io               open no device: a clock drives the amp with silence\n"
