@@ -207,9 +207,10 @@ bool AudioDevice::Open(const AppSettings& settings, StandaloneHost& host, std::s
         if (OpenOn(api, settings, host, reason))
             return true;
         const std::string name = RtAudio::getApiName(api);
-        const std::string prefix = "on " + name + ": ";
-        if (reason.rfind(prefix, 0) == 0)
-            reason = reason.substr(prefix.size());
+        // The line names the API already.
+        for (const std::string cut : {" on " + name + ":", " on " + name})
+            for (auto at = reason.find(cut); at != std::string::npos; at = reason.find(cut))
+                reason.erase(at, cut.size() - (cut.back() == ':' ? 1 : 0));
         attempts.push_back({name, reason});
         if (attempts.size() < apis.size())
             TakeLibraryMessages();

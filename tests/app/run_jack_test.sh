@@ -8,7 +8,9 @@ probe="$2"
 
 work="$(mktemp -d)"
 jackpid=""
+apppid=""
 cleanup() {
+  if [ -n "$apppid" ]; then kill -KILL "$apppid" 2>/dev/null; wait "$apppid" 2>/dev/null; fi
   if [ -n "$jackpid" ]; then kill "$jackpid" 2>/dev/null; wait "$jackpid" 2>/dev/null; fi
   rm -rf "$work"
 }
@@ -86,6 +88,37 @@ timeout 120 "$probe" "$bin" --audio-api jack --input tubrix-probe --output tubri
   --seconds 90
 rc=$?
 check "the amp plays through JACK with MIDI control" test "$rc" -eq 0
+
+# Default devices: the program's ports are wired to the physical ones, never to each other, and the
+# start-up line names the connections.
+"$bin" --audio-api jack --no-window --midi-in none --seconds 30 >"$work/wiring.log" 2>&1 &
+apppid=$!
+for _ in $(seq 1 100); do grep -q "playing through" "$work/wiring.log" && break; sleep 0.1; done
+links="$(jack_lsp -c 2>/dev/null)"
+own="$(awk '/^[^ ]/ { port = $0; next } port ~ /^Tubrix:/ && /^ +Tubrix:/ { print port " ->" $0 }' <<<"$links")"
+check "the program's own ports are never connected to each other" test -z "$own"
+check "the input is wired to the first physical capture port" \
+  test -n "$(grep -F 'system:capture_1 -> Tubrix:inport 0' "$work/wiring.log")"
+check "the outputs are wired to the physical playback ports" \
+  test -n "$(grep -F 'Tubrix:outport 0 -> system:playback_1' "$work/wiring.log" | grep -F 'Tubrix:outport 1 -> system:playback_2')"
+
+# The server shut down mid-play: said once, nothing spins, and the stream comes back with the server.
+kill "$jackpid"; wait "$jackpid" 2>/dev/null; jackpid=""
+for _ in $(seq 1 50); do grep -q "audio stream was lost" "$work/wiring.log" && break; sleep 0.1; done
+sleep 0.5
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+before="$(ticks "$apppid")"; sleep 2; after="$(ticks "$apppid")"
+echo "CPU after the JACK server went: $((after - before)) ticks in 2 s"
+check "a JACK server that went away is reported once" test "$(grep -c 'audio stream was lost' "$work/wiring.log")" -eq 1
+check "the program costs little once JACK is gone (< 50% of a core)" test $((after - before)) -lt 100
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >>"$work/jackd.log" 2>&1 &
+jackpid=$!
+back=no
+for _ in $(seq 1 100); do grep -q "the audio is back" "$work/wiring.log" && { back=yes; break; }; sleep 0.1; done
+check "the stream is reopened once the JACK server is back" test "$back" = yes
+kill -TERM "$apppid"; wait "$apppid"; rc=$?; apppid=""
+check "a run that lost its stream ends with status 1" test "$rc" -eq 1
+cat "$work/wiring.log"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
