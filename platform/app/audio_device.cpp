@@ -350,14 +350,14 @@ bool AudioDevice::OpenOn(int apiValue, const AppSettings& settings, StandaloneHo
         }
     }
     // A stream is called playing only once it runs: some devices open and then hardly call back.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     while (s->blocks.load() == 0 && !s->failed.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (s->failed.load() || s->blocks.load() == 0)
     {
         const std::string why = FailureMessage();
         reason = "Could not open audio on " + apiName + ": " +
-                 (s->failed.load() && !why.empty() ? why : std::string("the stream opened but did not run within 2 s"));
+                 (s->failed.load() && !why.empty() ? why : std::string("the stream opened but did not run within 4 s"));
         Close();
         return false;
     }
