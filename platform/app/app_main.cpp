@@ -21,6 +21,8 @@
 #include "platform/window/editor_snapshot.h"
 #include "platform/window/editor_window.h"
 #include "editor/theme_palette.h"
+#include "platform/dialogs/dialogs.h"
+#include "plugin/design_handling.h"
 #include "plugin/tubrix.h"
 
 namespace
@@ -230,6 +232,16 @@ int main(int argc, char** argv)
                     else
                         std::cerr << "Tubrix-app: the audio stream was lost (" << why
                                   << "); trying to reopen it every 1.5 s.\n";
+                    // The open editor says it too, through the plug-in's own message box; the design stays
+                    // open to be played again or saved.
+                    if (window)
+                        if (IDialogs* dialogs = OpenEditorDialogs(*plug))
+                            dialogs->ShowMessageBox("The audio stream was lost (" + why + ").\n" +
+                                                        (libraryHung ? "The audio library does not answer: save "
+                                                                       "your design and restart Tubrix to play again."
+                                                                     : "Tubrix reopens it as soon as the audio "
+                                                                       "server is back."),
+                                                    "Audio lost", EMsgBoxType::OK, {});
                     nextReopen = seconds() + 1.5;
                 }
             }
