@@ -120,5 +120,23 @@ kill -TERM "$apppid"; wait "$apppid"; rc=$?; apppid=""
 check "a run that lost its stream ends with status 1" test "$rc" -eq 1
 cat "$work/wiring.log"
 
+# A JACK server that stops answering (stopped, not killed): the stop is bounded and the run ends, non-zero,
+# with one line saying so.
+"$bin" --audio-api jack --no-window --midi-in none --seconds 4 >"$work/hang.log" 2>&1 &
+apppid=$!
+for _ in $(seq 1 100); do grep -q "playing through" "$work/hang.log" && break; sleep 0.1; done
+kill -STOP "$jackpid"
+ended=no
+for _ in $(seq 1 150); do
+  if ! kill -0 "$apppid" 2>/dev/null; then ended=yes; break; fi
+  sleep 0.1
+done
+kill -CONT "$jackpid"
+check "a hung JACK stop ends the program within the bound" test "$ended" = yes
+wait "$apppid"; rc=$?; apppid=""
+check "it ends non-zero with one line saying so" \
+  test "$rc" -ne 0 -a "$(grep -cE 'did not stop within 2 s|does not answer' "$work/hang.log")" -eq 1
+cat "$work/hang.log"
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]
