@@ -93,7 +93,7 @@ FoundDevice FindDevice(RtAudio& audio, const std::string& name, bool wantInput)
 std::string NoDevicesReason(const std::string& api)
 {
     if (api == "jack")
-        return "no JACK server is running";
+        return "no JACK server is running, or it has no ports";
     if (api == "pulse")
         return "no PulseAudio server is running";
     if (api == "alsa")

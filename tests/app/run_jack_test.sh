@@ -138,5 +138,30 @@ check "it ends non-zero with one line saying so" \
   test "$rc" -ne 0 -a "$(grep -cE 'did not stop within 2 s|does not answer' "$work/hang.log")" -eq 1
 cat "$work/hang.log"
 
+# PipeWire's JACK server, where this machine can start one (a PipeWire of the test's own, no session
+# manager, its dummy driver): the same sine and MIDI, and the program's ports never wired to each other.
+if command -v pipewire >/dev/null 2>&1 && command -v pw-jack >/dev/null 2>&1; then
+  kill "$jackpid" 2>/dev/null; wait "$jackpid" 2>/dev/null; jackpid=""
+  mkdir -p "$work/pw-runtime"; chmod 700 "$work/pw-runtime"
+  (
+    unset JACK_DEFAULT_SERVER
+    export XDG_RUNTIME_DIR="$work/pw-runtime" PIPEWIRE_RUNTIME_DIR="$work/pw-runtime"
+    pipewire >"$work/pipewire.log" 2>&1 &
+    pwpid=$!
+    trap 'kill "$pwpid" 2>/dev/null; wait "$pwpid" 2>/dev/null' EXIT
+    for _ in $(seq 1 50); do [ -S "$work/pw-runtime/pipewire-0" ] && break; sleep 0.1; done
+    timeout 120 pw-jack "$probe" "$bin" --audio-api jack --input tubrix-probe --output tubrix-probe \
+      --midi-in tubrix-probe --seconds 90 >"$work/pw-probe.log" 2>&1
+    echo "rc=$?" >>"$work/pw-probe.log"
+  )
+  grep -E "^(ok|FAILED)|Tubrix-app: playing" "$work/pw-probe.log" | sed 's/^/  pipewire: /'
+  check "the amp plays through PipeWire's JACK with MIDI control" grep -qx "rc=0" "$work/pw-probe.log"
+  check "under PipeWire the input is the probe's port, not the program's own output" \
+    test -n "$(grep -F 'tubrix-probe:sine -> Tubrix:inport 0' "$work/pw-probe.log")" \
+    -a -z "$(grep -E 'Tubrix:outport [0-9] -> Tubrix:' "$work/pw-probe.log")"
+else
+  echo "skipped: PipeWire is not installed"
+fi
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]
