@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,16 +12,20 @@
 #include "platform/app/app_settings.h"
 #include "platform/app/audio_device.h"
 #include "platform/app/command_line.h"
+#include "platform/app/library_messages.h"
 #include "platform/app/midi_inputs.h"
 #include "platform/app/program_arguments.h"
 #include "platform/app/silent_clock.h"
 #include "platform/app/standalone_host.h"
 #include "platform/app/starting_console.h"
 #include "platform/app/stop_request.h"
+#include "platform/app/stream_watch.h"
 #include "platform/system/utf8_path.h"
 #include "platform/window/editor_snapshot.h"
 #include "platform/window/editor_window.h"
 #include "editor/theme_palette.h"
+#include "platform/dialogs/dialogs.h"
+#include "plugin/design_handling.h"
 #include "plugin/tubrix.h"
 
 namespace
@@ -44,6 +49,7 @@ int main(int argc, char** argv)
         std::cout << CommandLineHelp();
         return 0;
     }
+    CaptureLibraryMessages(cl.verbose);
     if (cl.listDevices)
     {
         AudioDevice::ListDevices(std::cout);
@@ -175,8 +181,19 @@ int main(int argc, char** argv)
                 std::cerr << "Tubrix-app: playing without a window (" << error << ")\n";
         }
 
+        // A lost stream is said once, stops costing anything, and is reopened on the same API and devices
+        // every 1.5 s; a run that lost it ends with status 1 even when it came back.
         bool audioLost = false;
+        bool libraryHung = false;
         const auto start = std::chrono::steady_clock::now();
+        const auto seconds = [&start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        AppSettings reopenSettings = settings;
+        double nextReopen = 0.0;
+        StreamWatch watch;
+        if (audio.IsOpen())
+            watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns());
         auto nextTick = start;
         while (!gStopRequested.load())
         {
@@ -193,32 +210,85 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_until(nextTick);
                 plug->TickIdle();
             }
-            if (!audioLost && audio.Failed())
+            if (audio.IsOpen())
             {
-                audioLost = true;
-                std::cerr << "Tubrix-app: the audio device stopped: " << audio.FailureMessage() << "\n";
-                audio.Close();
-                exitCode = 1;
-                // With the editor open the design stays there to be saved; without one there is nothing left
-                // to do.
-                if (!window)
-                    break;
-                std::cerr << "Tubrix-app: the editor stays open without audio; save your design before quitting.\n";
+                const StreamWatch::Report report = watch.Update(seconds(), audio.BlocksRun(), audio.Xruns());
+                if (report.newXruns > 0)
+                    std::cerr << "Tubrix-app: " << report.newXruns << " dropout" << (report.newXruns == 1 ? "" : "s")
+                              << " (over- or underflow) in the audio stream, " << report.totalXruns << " so far\n";
+                std::string why;
+                if (audio.Failed())
+                    why = audio.FailureMessage();
+                else if (audio.StoppedByItself())
+                    why = "the stream stopped by itself";
+                else if (report.verdict == StreamWatch::Verdict::kStalled)
+                    why = "no audio block for 2 s";
+                else if (report.verdict == StreamWatch::Verdict::kSpinning)
+                    why = "the stream runs empty without its server";
+                if (!why.empty())
+                {
+                    const std::string detail = audio.FailureMessage();
+                    if (!detail.empty() && why != detail)
+                        why += ": " + detail;
+                    audioLost = true;
+                    exitCode = 1;
+                    reopenSettings.audioApi = audio.ApiName();
+                    audio.Abandon();
+                    if (!audio.Close())
+                    {
+                        libraryHung = true;
+                        std::cerr << "Tubrix-app: the audio stream was lost (" << why
+                                  << ") and the audio library does not answer; restart the program to play again.\n";
+                    }
+                    else
+                        std::cerr << "Tubrix-app: the audio stream was lost (" << why
+                                  << "); trying to reopen it every 1.5 s.\n";
+                    // The open editor says it too, through the plug-in's own message box; the design stays
+                    // open to be played again or saved.
+                    if (window)
+                        if (IDialogs* dialogs = OpenEditorDialogs(*plug))
+                            dialogs->ShowMessageBox("The audio stream was lost (" + why + ").\n" +
+                                                        (libraryHung ? "The audio library does not answer: save "
+                                                                       "your design and restart Tubrix to play again."
+                                                                     : "Tubrix reopens it as soon as the audio "
+                                                                       "server is back."),
+                                                    "Audio lost", EMsgBoxType::OK, {});
+                    nextReopen = seconds() + 1.5;
+                }
             }
-            if (cl.runSeconds > 0.0 &&
-                std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(cl.runSeconds))
+            else if (audioLost && !libraryHung && seconds() >= nextReopen)
+            {
+                if (audio.Open(reopenSettings, host, message))
+                {
+                    audioLost = false;
+                    std::cerr << "Tubrix-app: the audio is back, playing through " << audio.Description() << "\n";
+                    watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns());
+                }
+                nextReopen = seconds() + 1.5;
+            }
+            if (cl.runSeconds > 0.0 && seconds() >= cl.runSeconds)
                 break;
         }
         // The editor goes first (the plug-in hears OnUIClose), then the devices, then the instance.
         window.reset();
         plug->SetStateChangedFunction({});
         midi.Close();
-        const unsigned long long blocks = audio.BlocksRun();
-        const bool audioWasOpen = !cl.noIo && !audioLost;
-        audio.Close();
+        const bool audioWasOpen = audio.IsOpen();
+        if (!audio.Close())
+        {
+            // The library's own thread still holds the stream: nothing more can be cleaned up safely.
+            std::cerr << "Tubrix-app: the audio library did not stop within 2 s; ending anyway.\n";
+            std::cerr.flush();
+            std::_Exit(1);
+        }
         if (audioWasOpen)
-            std::cerr << "Tubrix-app: stopped after " << blocks << " audio blocks\n";
+            std::cerr << "Tubrix-app: stopped after " << audio.BlocksRun() << " audio blocks\n";
         clock.Stop();
+        if (libraryHung)
+        {
+            std::cerr.flush();
+            std::_Exit(exitCode);
+        }
     }
     return exitCode;
 }

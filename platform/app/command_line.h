@@ -14,6 +14,7 @@ struct CommandLine
     bool noIo = false;
     bool saveSettings = false;   // --save-settings: write the effective preferences back to settings.ini
     bool noWindow = false;       // --no-window: play without opening the editor window
+    bool verbose = false;        // --verbose: the audio and MIDI libraries' own messages as they come
     std::string screenshotPath;  // --screenshot FILE
     // What --screenshot shows: the page ("play" or "edit"; empty keeps the design's), the theme ("light" or
     // "dark"; empty keeps the preferences'), the size in pixels (0 keeps the editor's own).

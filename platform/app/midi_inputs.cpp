@@ -2,6 +2,7 @@
 
 #include <RtMidi.h>
 
+#include "platform/app/library_messages.h"
 #include "platform/app/midi_apis.h"
 #include "platform/app/midi_queue.h"
 #include "platform/app/standalone_host.h"
@@ -62,10 +63,13 @@ void MidiInputs::Open(const AppSettings& settings, const std::string& audioApi, 
     std::vector<std::string> names;
     try
     {
-        RtMidiIn probe(api, "Tubrix probe");
-        count = probe.getPortCount();
-        for (unsigned int i = 0; i < count; ++i)
-            names.push_back(probe.getPortName(i));
+        // RtMidi prints its error before it throws the same text, which the note below says once.
+        WithLibraryOutputKept([&] {
+            RtMidiIn probe(api, "Tubrix probe");
+            count = probe.getPortCount();
+            for (unsigned int i = 0; i < count; ++i)
+                names.push_back(probe.getPortName(i));
+        });
     }
     catch (const std::exception& e)
     {
@@ -84,13 +88,15 @@ void MidiInputs::Open(const AppSettings& settings, const std::string& audioApi, 
         port->queue = queue;
         try
         {
-            port->in = std::make_unique<RtMidiIn>(api, "Tubrix");
-            port->in->ignoreTypes(true, true, true);
-            port->in->setCallback(&OnMidiMessage, queue);
-            if (index < 0)
-                port->in->openVirtualPort(name);
-            else
-                port->in->openPort(static_cast<unsigned int>(index), "Tubrix MIDI In");
+            WithLibraryOutputKept([&] {
+                port->in = std::make_unique<RtMidiIn>(api, "Tubrix");
+                port->in->ignoreTypes(true, true, true);
+                port->in->setCallback(&OnMidiMessage, queue);
+                if (index < 0)
+                    port->in->openVirtualPort(name);
+                else
+                    port->in->openPort(static_cast<unsigned int>(index), "Tubrix MIDI In");
+            });
             mOpened.push_back(name);
             mPorts.push_back(std::move(port));
         }

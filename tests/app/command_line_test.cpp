@@ -34,9 +34,12 @@ TEST(CommandLine, FlagsOfThisRun)
     EXPECT_TRUE(cl.noIo);
     EXPECT_EQ(cl.screenshotPath, "out.png");
     EXPECT_DOUBLE_EQ(cl.runSeconds, 2.5);
-    ASSERT_TRUE(ParseCommandLine({"--list-devices"}, cl, message));
+    EXPECT_FALSE(cl.verbose);
+    ASSERT_TRUE(ParseCommandLine({"--list-devices", "--verbose"}, cl, message));
     EXPECT_TRUE(cl.listDevices);
+    EXPECT_TRUE(cl.verbose);
     EXPECT_FALSE(cl.noIo) << "each parse starts afresh";
+    EXPECT_FALSE(ParseCommandLine({"--verbose=yes"}, cl, message));
 }
 
 TEST(CommandLine, TheScreenshotsPageThemeAndSize)
@@ -98,7 +101,7 @@ TEST(CommandLine, HelpListsEveryOption)
     const std::string help = CommandLineHelp();
     for (const char* option : {"--list-devices", "--audio-api", "--input", "--output", "--input-channel", "--rate",
                                "--buffer", "--midi-in", "--no-io", "--screenshot", "--page", "--theme", "--size",
-                               "--help"})
+                               "--verbose", "--help"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -8,7 +8,9 @@ probe="$2"
 
 work="$(mktemp -d)"
 jackpid=""
+apppid=""
 cleanup() {
+  if [ -n "$apppid" ]; then kill -KILL "$apppid" 2>/dev/null; wait "$apppid" 2>/dev/null; fi
   if [ -n "$jackpid" ]; then kill "$jackpid" 2>/dev/null; wait "$jackpid" 2>/dev/null; fi
   rm -rf "$work"
 }
@@ -97,6 +99,80 @@ timeout 120 "$probe" "$bin" --audio-api jack --input tubrix-probe --output tubri
   --seconds 90
 rc=$?
 check "the amp plays through JACK with MIDI control" test "$rc" -eq 0
+
+# Default devices: the program's ports are wired to the physical ones, never to each other, and the
+# start-up line names the connections.
+"$bin" --audio-api jack --no-window --midi-in none --seconds 30 >"$work/wiring.log" 2>&1 &
+apppid=$!
+for _ in $(seq 1 100); do grep -q "playing through" "$work/wiring.log" && break; sleep 0.1; done
+links="$(jack_lsp -c 2>/dev/null)"
+own="$(awk '/^[^ ]/ { port = $0; next } port ~ /^Tubrix:/ && /^ +Tubrix:/ { print port " ->" $0 }' <<<"$links")"
+check "the program's own ports are never connected to each other" test -z "$own"
+check "the input is wired to the first physical capture port" \
+  test -n "$(grep -F 'system:capture_1 -> Tubrix:inport 0' "$work/wiring.log")"
+check "the outputs are wired to the physical playback ports" \
+  test -n "$(grep -F 'Tubrix:outport 0 -> system:playback_1' "$work/wiring.log" | grep -F 'Tubrix:outport 1 -> system:playback_2')"
+
+# The server shut down mid-play: said once, nothing spins, and the stream comes back with the server.
+kill "$jackpid"; wait "$jackpid" 2>/dev/null; jackpid=""
+for _ in $(seq 1 50); do grep -q "audio stream was lost" "$work/wiring.log" && break; sleep 0.1; done
+sleep 0.5
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+before="$(ticks "$apppid")"; sleep 2; after="$(ticks "$apppid")"
+echo "CPU after the JACK server went: $((after - before)) ticks in 2 s"
+check "a JACK server that went away is reported once" test "$(grep -c 'audio stream was lost' "$work/wiring.log")" -eq 1
+check "the program costs little once JACK is gone (< 50% of a core)" test $((after - before)) -lt 100
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >>"$work/jackd.log" 2>&1 &
+jackpid=$!
+back=no
+for _ in $(seq 1 100); do grep -q "the audio is back" "$work/wiring.log" && { back=yes; break; }; sleep 0.1; done
+check "the stream is reopened once the JACK server is back" test "$back" = yes
+kill -TERM "$apppid"; wait "$apppid"; rc=$?; apppid=""
+check "a run that lost its stream ends with status 1" test "$rc" -eq 1
+cat "$work/wiring.log"
+
+# A JACK server that stops answering (stopped, not killed): the stop is bounded and the run ends, non-zero,
+# with one line saying so.
+"$bin" --audio-api jack --no-window --midi-in none --seconds 4 >"$work/hang.log" 2>&1 &
+apppid=$!
+for _ in $(seq 1 100); do grep -q "playing through" "$work/hang.log" && break; sleep 0.1; done
+kill -STOP "$jackpid"
+ended=no
+for _ in $(seq 1 150); do
+  if ! kill -0 "$apppid" 2>/dev/null; then ended=yes; break; fi
+  sleep 0.1
+done
+kill -CONT "$jackpid"
+check "a hung JACK stop ends the program within the bound" test "$ended" = yes
+wait "$apppid"; rc=$?; apppid=""
+check "it ends non-zero with one line saying so" \
+  test "$rc" -ne 0 -a "$(grep -cE 'did not stop within 2 s|does not answer' "$work/hang.log")" -eq 1
+cat "$work/hang.log"
+
+# PipeWire's JACK server, where this machine can start one (a PipeWire of the test's own, no session
+# manager, its dummy driver): the same sine and MIDI, and the program's ports never wired to each other.
+if command -v pipewire >/dev/null 2>&1 && command -v pw-jack >/dev/null 2>&1; then
+  kill "$jackpid" 2>/dev/null; wait "$jackpid" 2>/dev/null; jackpid=""
+  mkdir -p "$work/pw-runtime"; chmod 700 "$work/pw-runtime"
+  (
+    unset JACK_DEFAULT_SERVER
+    export XDG_RUNTIME_DIR="$work/pw-runtime" PIPEWIRE_RUNTIME_DIR="$work/pw-runtime"
+    pipewire >"$work/pipewire.log" 2>&1 &
+    pwpid=$!
+    trap 'kill "$pwpid" 2>/dev/null; wait "$pwpid" 2>/dev/null' EXIT
+    for _ in $(seq 1 50); do [ -S "$work/pw-runtime/pipewire-0" ] && break; sleep 0.1; done
+    timeout 120 pw-jack "$probe" "$bin" --audio-api jack --input tubrix-probe --output tubrix-probe \
+      --midi-in tubrix-probe --seconds 90 >"$work/pw-probe.log" 2>&1
+    echo "rc=$?" >>"$work/pw-probe.log"
+  )
+  grep -E "^(ok|FAILED)|Tubrix-app: playing" "$work/pw-probe.log" | sed 's/^/  pipewire: /'
+  check "the amp plays through PipeWire's JACK with MIDI control" grep -qx "rc=0" "$work/pw-probe.log"
+  check "under PipeWire the input is the probe's port, not the program's own output" \
+    test -n "$(grep -F 'tubrix-probe:sine -> Tubrix:inport 0' "$work/pw-probe.log")" \
+    -a -z "$(grep -E 'Tubrix:outport [0-9] -> Tubrix:' "$work/pw-probe.log")"
+else
+  echo "skipped: PipeWire is not installed"
+fi
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -40,8 +40,9 @@ check "--list-devices lists WASAPI, DirectSound and multimedia MIDI" \
   test "$rc" -eq 0 -a -n "$(grep -F 'Audio API wasapi' <<<"$out")" -a -n "$(grep -F 'Audio API ds' <<<"$out")" \
   -a -n "$(grep -F 'MIDI API winmm' <<<"$out")"
 run_rc "$work/silent" --no-window --seconds 1
-check "without any audio device: one clear line and status 1" \
-  test "$rc" -eq 1 -a "$(grep -c '^Tubrix-app: No usable audio output' <<<"$out")" -eq 1 -a -n "$(grep -F -- '--list-devices' <<<"$out")"
+check "without any audio device: every API tried in one line each, and status 1" \
+  test "$rc" -eq 1 -a "$(grep -c '^Tubrix-app: No usable audio device; tried wasapi, ds:' <<<"$out")" -eq 1 \
+  -a -n "$(grep -E '^  wasapi: ' <<<"$out")" -a -n "$(grep -E '^  ds: ' <<<"$out")" -a -n "$(grep -F -- '--list-devices' <<<"$out")"
 
 run_rc "$work/silent" --no-io --no-window --seconds 1
 check "--no-io runs and ends cleanly" test "$rc" -eq 0 -a -n "$(grep -F 'running without audio (--no-io)' <<<"$out")"
@@ -137,7 +138,7 @@ check "the null device shows on WASAPI" test "$rc" -eq 0 -a -n "$(grep -F '"Out:
 run_rc "$work/null" --audio-api wasapi --no-window --seconds 2
 blocks="$(sed -n 's/^Tubrix-app: stopped after \([0-9]*\) audio blocks$/\1/p' <<<"$out")"
 check "a WASAPI stream runs its callback" test "$rc" -eq 0 -a -n "$(grep -F 'playing through wasapi' <<<"$out")" \
-  -a "${blocks:-0}" -gt 10
+  -a "${blocks:-0}" -gt 10 || echo "$out"
 run_rc "$work/null" --audio-api ds --no-window --seconds 2
 blocks="$(sed -n 's/^Tubrix-app: stopped after \([0-9]*\) audio blocks$/\1/p' <<<"$out")"
 check "a DirectSound stream runs its callback" test "$rc" -eq 0 -a -n "$(grep -F 'playing through ds' <<<"$out")" \
