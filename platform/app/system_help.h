@@ -7,5 +7,8 @@
 // The --audio-api option: the names of the audio APIs this system's build has.
 std::string AudioApiHelp();
 
+// Under the --buffer option: what input-to-output delay each of this system's APIs gives.
+std::string AudioLatencyHelp();
+
 // The --settings option: where the preferences file lies by default.
 std::string SettingsFileHelp();

@@ -10,3 +10,9 @@ std::string SettingsFileHelp()
 {
     return "  --settings FILE       preferences file (default: %LOCALAPPDATA%\\Tubrix\\settings.ini)\n";
 }
+
+std::string AudioLatencyHelp()
+{
+    return "                        input to output: a few blocks, plus the system's and the device's own\n"
+           "                        buffering\n";
+}
