@@ -459,7 +459,9 @@ void Vst3Effect::TakeParameterChanges(v3_param_changes** changes, int nFrames) n
 {
     if (!changes || !*changes)
         return;
-    const int32_t count = v3_cpp_obj(changes)->get_param_count(changes);
+    // A host sends at most one queue a parameter and one point a frame; a count past those (or a negative
+    // one) is the host's fault and must not hold the block.
+    const int32_t count = std::clamp<int32_t>(v3_cpp_obj(changes)->get_param_count(changes), 0, kWrapperParamCount);
     for (int32_t q = 0; q < count; ++q)
     {
         v3_param_value_queue** queue = v3_cpp_obj(changes)->get_param_data(changes, q);
@@ -469,12 +471,16 @@ void Vst3Effect::TakeParameterChanges(v3_param_changes** changes, int nFrames) n
         const int index = ParamIndexOf(id);
         if (index < 0)
             continue;
-        const int32_t points = v3_cpp_obj(queue)->get_point_count(queue);
+        const int32_t reported = v3_cpp_obj(queue)->get_point_count(queue);
+        const int32_t limit = std::max(nFrames, 1);
+        const int32_t points = std::clamp(reported, 0, limit);
         for (int32_t p = 0; p < points; ++p)
         {
+            // Past the limit only the queue's last point is read: it is where the parameter ends up.
+            const int32_t point = (p == points - 1) ? std::max(reported, 0) - 1 : p;
             int32_t offset = 0;
             double value = 0.0;
-            if (v3_cpp_obj(queue)->get_point(queue, p, &offset, &value) != V3_OK || std::isnan(value))
+            if (v3_cpp_obj(queue)->get_point(queue, point, &offset, &value) != V3_OK || std::isnan(value))
                 continue;
             value = std::clamp(value, 0.0, 1.0);
             mParamValues[index].store(value, std::memory_order_relaxed);

@@ -88,9 +88,13 @@ MemoryStream::MemoryStream(std::vector<uint8_t> bytes) : mSlot{&kTable, this}, m
 
 const ParamChanges::Table ParamChanges::kTable = {
     {NoInterface, FixedRef, FixedRef},
-    {[](void* self) -> int32_t { return static_cast<int32_t>(OwnerOf<ParamChanges>(self)->mQueues.size()); },
+    {[](void* self) -> int32_t {
+         ParamChanges* c = OwnerOf<ParamChanges>(self);
+         return c->overrideCount ? static_cast<int32_t>(c->reportedCount) : static_cast<int32_t>(c->mQueues.size());
+     },
      [](void* self, int32_t idx) -> v3_param_value_queue** {
          ParamChanges* c = OwnerOf<ParamChanges>(self);
+         ++c->reads;
          if (idx < 0 || static_cast<std::size_t>(idx) >= c->mQueues.size())
              return nullptr;
          return reinterpret_cast<v3_param_value_queue**>(&c->mQueues[static_cast<std::size_t>(idx)].slot);
@@ -108,10 +112,16 @@ const QueueTable kQueueTable = {
     {NoInterface, FixedRef, FixedRef},
     {[](void* self) -> v3_param_id { return OwnerOf<ParamChanges::Queue>(self)->id; },
      [](void* self) -> int32_t {
-         return static_cast<int32_t>(OwnerOf<ParamChanges::Queue>(self)->points.size());
+         ParamChanges::Queue* q = OwnerOf<ParamChanges::Queue>(self);
+         if (q->owner && q->owner->overridePoints)
+             return static_cast<int32_t>(q->owner->reportedPoints);
+         return static_cast<int32_t>(q->points.size());
      },
      [](void* self, int32_t idx, int32_t* offset, double* value) -> v3_result {
-         auto& points = OwnerOf<ParamChanges::Queue>(self)->points;
+         ParamChanges::Queue* q = OwnerOf<ParamChanges::Queue>(self);
+         if (q->owner)
+             ++q->owner->reads;
+         auto& points = q->points;
          if (idx < 0 || static_cast<std::size_t>(idx) >= points.size())
              return V3_INVALID_ARG;
          *offset = points[static_cast<std::size_t>(idx)].first;
@@ -135,7 +145,7 @@ void ParamChanges::Add(v3_param_id id, int32_t offset, double value)
             q.points.emplace_back(offset, value);
             return;
         }
-    mQueues.push_back(Queue{{&kQueueTable, nullptr}, id, {{offset, value}}});
+    mQueues.push_back(Queue{{&kQueueTable, nullptr}, id, {{offset, value}}, this});
     mQueues.back().slot.owner = &mQueues.back();
 }
 

@@ -51,12 +51,20 @@ public:
     void Add(v3_param_id id, int32_t offset, double value);
     v3_param_changes** Get() { return reinterpret_cast<v3_param_changes**>(&mSlot); }
     void Clear() { mQueues.clear(); }
+    // A careless host: the counts it reports instead of the queues and points it holds (reads fail beyond
+    // those); reads counts every get_param_data and get_point.
+    bool overrideCount = false;
+    uint32_t reportedCount = 0;
+    bool overridePoints = false;
+    uint32_t reportedPoints = 0;
+    uint64_t reads = 0;
 
     struct Queue
     {
         Slot<Queue> slot;
         v3_param_id id;
         std::vector<std::pair<int32_t, double>> points;
+        ParamChanges* owner = nullptr;
     };
 
 private:

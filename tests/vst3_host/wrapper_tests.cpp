@@ -470,6 +470,67 @@ TEST(Vst3Wrapper, AnEventListWithAWrongCountCostsOnlyABoundedRead)
     }
 }
 
+TEST(Vst3Wrapper, ParameterChangesWithWrongCountsCostOnlyABoundedRead)
+{
+    // One queue for controller 7 holding three points that end on 127; the host reports counts of queues
+    // or points that are negative or far beyond a block, and fails every read past what it holds.
+    struct Case
+    {
+        const char* name;
+        bool overrideQueues;
+        uint32_t queues;
+        bool overridePoints;
+        uint32_t points;
+        std::vector<int> arrives; // the controller values the plug-in hears, in order
+    };
+    const Case cases[] = {
+        {"queue count -1", true, 0xFFFFFFFFu, false, 0, {}},
+        {"queue count 2^31 - 1", true, 0x7FFFFFFFu, false, 0, {0, 64, 127}},
+        {"point count -1", false, 0, true, 0xFFFFFFFFu, {}},
+        // Only the first points up to the block's length and the reported last one are read: the last
+        // fails here, as every read past the three held points does.
+        {"point count 2^31 - 1", false, 0, true, 0x7FFFFFFFu, {0, 64, 127}},
+    };
+    const int frames = 16;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Wrapped w;
+        ASSERT_EQ(w.Setup(48000, 64, V3_SAMPLE_32), V3_OK);
+        ParamChanges changes;
+        changes.Add(kMidiCCParamIdBase + 7, 0, 0.0);
+        changes.Add(kMidiCCParamIdBase + 7, 4, 64.0 / 127.0);
+        changes.Add(kMidiCCParamIdBase + 7, 8, 1.0);
+        changes.overrideCount = c.overrideQueues;
+        changes.reportedCount = c.queues;
+        changes.overridePoints = c.overridePoints;
+        changes.reportedPoints = c.points;
+        Block b(V3_SAMPLE_32, 1, 2, frames);
+        FillRamp(b, 1);
+        EXPECT_EQ(b.Run(w.proc(), &changes, nullptr), V3_OK);
+        // At most one queue a parameter, and at most a block's frames of points in each.
+        EXPECT_LE(changes.reads, static_cast<uint64_t>(kWrapperParamCount) * (frames + 1));
+        std::vector<int> heard;
+        for (const auto& m : w.probe->midi)
+            heard.push_back(m.mData2);
+        EXPECT_EQ(heard, c.arrives);
+        EXPECT_NE(b.Out(0, 5), 0.0); // the block itself was processed
+    }
+
+    // A queue that really holds more points than the block has frames still ends where the host left it.
+    Wrapped w;
+    ASSERT_EQ(w.Setup(48000, 64, V3_SAMPLE_32), V3_OK);
+    ParamChanges changes;
+    for (int i = 0; i < 3 * frames; ++i)
+        changes.Add(kMidiCCParamIdBase + 7, i / 3, (i == 3 * frames - 1) ? 1.0 : 10.0 / 127.0);
+    Block b(V3_SAMPLE_32, 1, 2, frames);
+    FillRamp(b, 1);
+    EXPECT_EQ(b.Run(w.proc(), &changes, nullptr), V3_OK);
+    ASSERT_FALSE(w.probe->midi.empty());
+    EXPECT_LE(w.probe->midi.size(), static_cast<std::size_t>(frames));
+    EXPECT_EQ(w.probe->midi.back().mData2, 127);
+}
+
 TEST(Vst3Wrapper, StateCarriesThePluginChunkThenTheBypassFlag)
 {
     Wrapped a;
