@@ -5,6 +5,8 @@
 set -uo pipefail
 app="$1"
 probe="$2"
+# The sanitizer build reports what the audio libraries keep after a closed stream; only those are let pass.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/audio_library_leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 work="$(mktemp -d)"
 jackpid=""

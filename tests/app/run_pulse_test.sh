@@ -6,6 +6,8 @@
 set -uo pipefail
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
+# The sanitizer build reports what the audio libraries keep after a closed stream; only those are let pass.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/audio_library_leak_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # shellcheck source=tests/app/pulse_server.sh
 . "$here/pulse_server.sh"
 
