@@ -243,9 +243,7 @@ std::string CommandLineHelp()
            "  --input-channel N     input channel that feeds the amp, from 1 (default 1)\n"
            "  --rate HZ             sample rate (default 48000)\n"
            "  --buffer FRAMES       frames per block (default 256)\n"
-           "                        input to output at 256 frames, 48000 Hz: jack about 11 ms (two blocks),\n"
-           "                        pulse about 21 ms (a three-block server buffer and the block captured),\n"
-           "                        alsa about 48 ms (eight periods); plus the server's and hardware's own\n"
+           + BufferLatencyHelp() +
            "  --verbose             show the audio and MIDI libraries' own messages\n"
            "  --midi-in LIST        MIDI input ports to open: comma-separated names or prefixes,\n"
            "                        \"all\" (the default) or \"none\"\n"

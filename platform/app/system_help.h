@@ -7,5 +7,8 @@
 // The --audio-api option: the names of the audio APIs this system's build has.
 std::string AudioApiHelp();
 
+// The --buffer option's note on the input-to-output latency each of this system's audio APIs gives.
+std::string BufferLatencyHelp();
+
 // The --settings option: where the preferences file lies by default.
 std::string SettingsFileHelp();

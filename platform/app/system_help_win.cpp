@@ -6,6 +6,12 @@ std::string AudioApiHelp()
            "                        (default: the first that works)\n";
 }
 
+std::string BufferLatencyHelp()
+{
+    return "                        input to output at 256 frames, 48000 Hz: about 11 ms (two blocks),\n"
+           "                        plus the driver's and hardware's own\n";
+}
+
 std::string SettingsFileHelp()
 {
     return "  --settings FILE       preferences file (default: %LOCALAPPDATA%\\Tubrix\\settings.ini)\n";
