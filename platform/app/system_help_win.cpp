@@ -13,6 +13,6 @@ std::string SettingsFileHelp()
 
 std::string AudioLatencyHelp()
 {
-    return "                        input to output: a few blocks, plus the system's and the device's own\n"
-           "                        buffering\n";
+    return "                        input to output at 256 frames, 48000 Hz: about 11 ms (two blocks),\n"
+           "                        plus the driver's and hardware's own\n";
 }
