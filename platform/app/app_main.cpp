@@ -11,6 +11,7 @@
 
 #include "platform/app/app_settings.h"
 #include "platform/app/audio_device.h"
+#include "platform/app/audio_stream_policy.h"
 #include "platform/app/command_line.h"
 #include "platform/app/library_messages.h"
 #include "platform/app/midi_inputs.h"
@@ -193,7 +194,8 @@ int main(int argc, char** argv)
         double nextReopen = 0.0;
         StreamWatch watch;
         if (audio.IsOpen())
-            watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns());
+            watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns(),
+                        DelayGrowsAfterAHoldUp(audio.ApiName()));
         auto nextTick = start;
         while (!gStopRequested.load())
         {
@@ -217,7 +219,24 @@ int main(int argc, char** argv)
                     std::cerr << "Tubrix-app: " << report.newXruns << " dropout" << (report.newXruns == 1 ? "" : "s")
                               << " (over- or underflow) in the audio stream, " << report.totalXruns << " so far\n";
                 std::string why;
-                if (audio.Failed())
+                if (report.verdict == StreamWatch::Verdict::kBehind && !audio.Failed())
+                {
+                    // Started afresh on the same devices: one short gap instead of the delay for good.
+                    std::cerr << "Tubrix-app: the audio fell " << static_cast<int>(report.behindSeconds * 1000.0)
+                              << " ms behind (the program was held up); restarting the stream to play in time.\n";
+                    reopenSettings.audioApi = audio.ApiName();
+                    if (!audio.Close())
+                    {
+                        libraryHung = true;
+                        why = "it fell behind and the audio library does not answer";
+                    }
+                    else if (audio.Open(reopenSettings, host, message))
+                        watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns(),
+                                    DelayGrowsAfterAHoldUp(audio.ApiName()));
+                    else
+                        why = "it fell behind and could not be restarted: " + message;
+                }
+                else if (audio.Failed())
                     why = audio.FailureMessage();
                 else if (audio.StoppedByItself())
                     why = "the stream stopped by itself";
@@ -234,7 +253,7 @@ int main(int argc, char** argv)
                     exitCode = 1;
                     reopenSettings.audioApi = audio.ApiName();
                     audio.Abandon();
-                    if (!audio.Close())
+                    if (libraryHung || !audio.Close())
                     {
                         libraryHung = true;
                         std::cerr << "Tubrix-app: the audio stream was lost (" << why
@@ -262,7 +281,8 @@ int main(int argc, char** argv)
                 {
                     audioLost = false;
                     std::cerr << "Tubrix-app: the audio is back, playing through " << audio.Description() << "\n";
-                    watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns());
+                    watch.Start(audio.BlocksPerSecond(), seconds(), audio.BlocksRun(), audio.Xruns(),
+                        DelayGrowsAfterAHoldUp(audio.ApiName()));
                 }
                 nextReopen = seconds() + 1.5;
             }

@@ -209,7 +209,7 @@ bool AudioDevice::Open(const AppSettings& settings, StandaloneHost& host, std::s
             return true;
         const std::string name = RtAudio::getApiName(api);
         // The line names the API already.
-        for (const std::string cut : {" on " + name + ":", " on " + name})
+        for (const std::string& cut : {" on " + name + ":", " on " + name})
             for (auto at = reason.find(cut); at != std::string::npos; at = reason.find(cut))
                 reason.erase(at, cut.size() - (cut.back() == ':' ? 1 : 0));
         attempts.push_back({name, reason});

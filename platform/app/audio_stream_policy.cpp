@@ -18,6 +18,11 @@ unsigned int StreamBufferCount(const std::string& api, unsigned int frames)
     return 0;
 }
 
+bool DelayGrowsAfterAHoldUp(const std::string& api)
+{
+    return api == "pulse";
+}
+
 double ExpectedBufferLatencyMs(const std::string& api, unsigned int frames, double rate)
 {
     if (rate <= 0.0)

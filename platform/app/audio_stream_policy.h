@@ -11,6 +11,12 @@
 // (its maximum and target length are that many blocks); through ALSA it is the number of periods.
 unsigned int StreamBufferCount(const std::string& api, unsigned int frames);
 
+// Whether the delay from input to output grows for good when the program is held up on `api`: PulseAudio
+// keeps the audio captured meanwhile and lets the playback run dry, so the stream is started afresh when it
+// falls behind. JACK runs the program in step with the server, and RtAudio's ALSA stream restarts both sides
+// after an xrun.
+bool DelayGrowsAfterAHoldUp(const std::string& api);
+
 // The latency one can expect on `api` at `frames` frames and `rate` Hz, in milliseconds: the blocks that
 // stand between the input and the output, without the server's and the hardware's own.
 double ExpectedBufferLatencyMs(const std::string& api, unsigned int frames, double rate);

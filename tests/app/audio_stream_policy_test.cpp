@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -100,3 +104,80 @@ TEST(StreamWatch, TellsRunningStalledAndSpinningStreamsAndThrottlesXruns)
     }
 }
 } // namespace
+
+namespace
+{
+// A stream at 187.5 blocks a second, looked at every 50 ms as the program's main loop does, but not while
+// `heldAt(t)` (the program stopped); its blocks come `lagAt(t)` seconds later than the clock allows. The
+// first time it is told behind, or -1.
+double FirstBehind(bool watched, double seconds, const std::function<double(double)>& lagAt,
+                   const std::function<bool(double)>& heldAt)
+{
+    StreamWatch watch;
+    watch.Start(187.5, 0.0, 0, 0, watched);
+    for (int step = 1; step * 0.05 <= seconds + 1e-9; ++step)
+    {
+        const double t = step * 0.05;
+        if (heldAt(t))
+            continue;
+        const auto blocks = static_cast<unsigned long long>(std::max(0.0, (t - lagAt(t)) * 187.5));
+        if (watch.Update(t, blocks, 0).verdict == StreamWatch::Verdict::kBehind)
+            return t;
+    }
+    return -1.0;
+}
+} // namespace
+
+TEST(StreamWatch, AStreamThatKeepsWhatAHoldUpCostIsToldBehindAndADriftingClockIsNot)
+{
+    // Three blocks of 256 frames at 48 kHz are what a hold-up may use up without a gap; what it cannot
+    // cover stays behind for good.
+    const double buffer = 3.0 / 187.5;
+    const auto holdUp = [buffer](double when, double length) {
+        return std::make_pair(std::function<double(double)>([=](double t) {
+                                  return t >= when ? std::max(0.0, std::min(t - when, length) - buffer) : 0.0;
+                              }),
+                              std::function<bool(double)>([=](double t) { return t >= when && t < when + length; }));
+    };
+    const auto never = [](double) { return false; };
+    struct Case
+    {
+        const char* name;
+        bool watched;
+        double seconds;
+        std::function<double(double)> lag;
+        std::function<bool(double)> held;
+        bool behind;
+    };
+    const auto big = holdUp(1.02, 0.100);
+    const auto longer = holdUp(1.02, 0.400);
+    const auto covered = holdUp(1.02, 0.012);
+    const Case cases[] = {
+        {"a 100 ms hold-up", true, 5.0, big.first, big.second, true},
+        {"a 400 ms hold-up", true, 5.0, longer.first, longer.second, true},
+        {"a hold-up the buffer covers", true, 5.0, covered.first, covered.second, false},
+        // 25 ms every 2 s, each keeping 9 ms.
+        {"hold-ups that add up", true, 30.0, [buffer](double t) { return std::floor(t / 2.0) * (0.025 - buffer); },
+         never, true},
+        // The device's clock 100 parts per million slow against the steady clock, for ten minutes.
+        {"a slow device clock", true, 600.0, [](double t) { return 1e-4 * t; }, never, false},
+        // A source with nothing to give for 3 s runs at half speed while the program runs: nothing waits.
+        {"a source that runs slow", true, 8.0, [](double t) { return 0.5 * std::clamp(t - 1.0, 0.0, 3.0); }, never,
+         false},
+        {"not watched", false, 5.0, big.first, big.second, false},
+    };
+    for (const auto& c : cases)
+    {
+        const double at = FirstBehind(c.watched, c.seconds, c.lag, c.held);
+        EXPECT_EQ(at >= 0.0, c.behind) << c.name << " (told behind at " << at << " s)";
+        if (c.behind && std::string(c.name) != "hold-ups that add up")
+            EXPECT_LT(at, 3.5) << c.name; // within two looks of a second after the hold-up
+    }
+}
+
+TEST(AudioStreamPolicy, OnlyPulseAudioKeepsTheDelayOfAHoldUp)
+{
+    EXPECT_TRUE(DelayGrowsAfterAHoldUp("pulse"));
+    for (const char* api : {"jack", "alsa", "wasapi", "ds"})
+        EXPECT_FALSE(DelayGrowsAfterAHoldUp(api)) << api;
+}
