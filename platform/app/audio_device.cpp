@@ -55,11 +55,20 @@ void OnStreamError(RtAudioError::Type type, const std::string& text)
         s->failed.store(true);
 }
 
+// RtAudio's DeviceInfo leaves `probed` without an initial value, and a back end that gives up on a device
+// (a JACK port gone between the count and the look) hands it back unset: read as a byte, never as a bool.
+bool WasProbed(const RtAudio::DeviceInfo& info)
+{
+    unsigned char raw = 0;
+    std::memcpy(&raw, &info.probed, 1);
+    return raw == 1;
+}
+
 struct FoundDevice
 {
     bool found = false;
     unsigned int id = 0;
-    RtAudio::DeviceInfo info;
+    RtAudio::DeviceInfo info{};
 };
 
 // An exact name first, then the first device whose name starts with it; empty asks for the default.
@@ -71,7 +80,7 @@ FoundDevice FindDevice(RtAudio& audio, const std::string& name, bool wantInput)
         for (unsigned int i = 0; i < count && !best.found; ++i)
         {
             RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
-            if (!info.probed)
+            if (!WasProbed(info))
                 continue;
             const unsigned int channels = wantInput ? info.inputChannels : info.outputChannels;
             if (channels == 0)
@@ -453,7 +462,7 @@ void AudioDevice::ListDevices(std::ostream& out)
             for (unsigned int i = 0; i < count; ++i)
             {
                 const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
-                if (!info.probed)
+                if (!WasProbed(info))
                     continue;
                 out << "  \"" << info.name << "\": " << info.inputChannels << " in, " << info.outputChannels
                     << " out" << (info.isDefaultInput ? ", default input" : "")
