@@ -94,16 +94,7 @@ void Tubrix::RestartAtRest()
     }
     engineSampleRate = rate;
 
-    muteFade.command.exchange(0, std::memory_order_acq_rel);
-    muteFade.state = OutputMuteFade::Idle;
-    muteFade.gain = 1.0;
-    muteFade.fadeStartGain = 1.0;
-    muteFade.fadeLength = 0;
-    muteFade.position = 0;
-    muteFade.holdRemaining = 0;
-    muteFade.holdLength = 0;
-    muteFade.fadeInLength = 0;
-    muteFade.holdUntilCommand = false;
+    muteFade.Reset();
     startupSettle = StartupSettle{};
     lastAmplifierEnabled = true;
     inputMeterDb.store(-120.0f, std::memory_order_relaxed);

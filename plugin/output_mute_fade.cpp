@@ -18,6 +18,20 @@ std::uint64_t OutputMuteFade::MillisecondsToFrames(std::uint64_t ms, double samp
     return static_cast<std::uint64_t>(frames);
 }
 
+void OutputMuteFade::Reset()
+{
+    command.exchange(0, std::memory_order_acq_rel);
+    state = Idle;
+    gain = 1.0;
+    fadeStartGain = 1.0;
+    fadeLength = 0;
+    position = 0;
+    holdRemaining = 0;
+    holdLength = 0;
+    fadeInLength = 0;
+    holdUntilCommand = false;
+}
+
 void OutputMuteFade::TakeCommand(double sampleRate)
 {
     const std::uint64_t word = command.exchange(0, std::memory_order_acq_rel);

@@ -49,6 +49,8 @@ struct OutputMuteFade
     // UI thread: posts a command; an untaken one is overwritten.
     void Post(MuteFadeCommand word) { command.store(word, std::memory_order_release); }
 
+    // Audio thread: drops any posted command and rests at unity gain, as a new instance's machine does.
+    void Reset();
     // Audio thread: takes a posted command (exactly once) and starts it.
     void TakeCommand(double sampleRate);
     // Audio thread: starts a command word now, replacing whatever sequence was running. A word without
