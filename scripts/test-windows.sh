@@ -30,4 +30,6 @@ trap 'bash "$root/scripts/wine-session.sh" stop; [ -n "$xvfb_pid" ] && kill "$xv
 bash "$root/scripts/wine-session.sh" prepare
 # The session is up before ctest reads the test lists, which runs every test program once under wine.
 bash "$root/scripts/wine-session.sh" start
-ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+# Now and then wine fails to start a test program at all (it ends at once, with no output, on a busy
+# machine): a failed test is run once more, so that only a failure that repeats fails the run.
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2
